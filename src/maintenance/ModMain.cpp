@@ -15,7 +15,7 @@ namespace ModMain {
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 
-// Held for the whole run so that a later copy sees this one.
+// Held while the window lives, so that a later copy sees this one.
 std::unique_ptr<SingleInstance>& instanceLock() {
     static std::unique_ptr<SingleInstance> lock;
     return lock;
@@ -45,6 +45,7 @@ bool Main() {
         {KessboPlaces::BackupFolder(), KessboPlaces::ProgramFolder(), KessboPlaces::FloppyFolder()});
     auto* form = new frmActions;
     form->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(form, &QObject::destroyed, [] { instanceLock().reset(); });
     form->Init();
     form->show();
     return true;

@@ -2,9 +2,12 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
 
@@ -12,14 +15,21 @@
 
 namespace {
 
-// Run with this variable, the program only starts a cluster, names its folder and waits to be killed.
+// Run with this variable, the program only starts a cluster, names its folder and waits to be
+// killed; with "starting" it names the folder just before the start, to be killed during it.
 const char* const kHold = "TST_OWNCLUSTER_HOLD";
 
 int hold() {
+    const bool killedStarting = qEnvironmentVariable(kHold) == QLatin1String("starting");
     OwnCluster cluster;
-    if (!cluster.init() || !cluster.start()) return 1;
-    std::printf("%s\n", qPrintable(cluster.folder()));
-    std::fflush(stdout);
+    if (!cluster.init()) return 1;
+    const auto name = [&] {
+        std::printf("%s\n", qPrintable(cluster.folder()));
+        std::fflush(stdout);
+    };
+    if (killedStarting) name();
+    if (!cluster.start()) return 1;
+    if (!killedStarting) name();
     for (;;) ::pause();
 }
 
@@ -32,6 +42,36 @@ bool running(qint64 pid) {
     return close > 0 && line.mid(close + 2, 1) != "Z";
 }
 
+
+// Processes whose command line names the folder.
+QList<qint64> processesIn(const QString& folder) {
+    QList<qint64> found;
+    const QByteArray needle = QFile::encodeName(folder);
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool numeric = false;
+        const qint64 pid = entry.toLongLong(&numeric);
+        if (!numeric) continue;
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(needle) && running(pid))
+            found << pid;
+    }
+    return found;
+}
+
+QString startHolder(QProcess& holder, const QString& mode, const QString& pgBin = {}) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kHold), mode);
+    if (!pgBin.isEmpty()) env.insert(QStringLiteral("PROTOCOL_TEST_PG_BIN"), pgBin);
+    holder.setProcessEnvironment(env);
+    holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    holder.start(QCoreApplication::applicationFilePath(), {});
+    if (!holder.waitForStarted()) return {};
+    QDeadlineTimer deadline(90000);
+    while (!holder.canReadLine() && holder.state() == QProcess::Running && !deadline.hasExpired())
+        holder.waitForReadyRead(100);
+    return QString::fromLocal8Bit(holder.readLine()).trimmed();
+}
+
 }  // namespace
 
 class tst_OwnCluster : public QObject {
@@ -41,14 +81,7 @@ private slots:
     void killedTestStopsItsCluster() {
         if (const QString why = OwnCluster::unavailable(); !why.isEmpty()) QSKIP(qPrintable(why));
         QProcess holder;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kHold), QStringLiteral("1"));
-        holder.setProcessEnvironment(env);
-        holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        holder.start(QCoreApplication::applicationFilePath(), {});
-        QVERIFY(holder.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(holder.canReadLine() || holder.state() != QProcess::Running, 90000);
-        const QString folder = QString::fromLocal8Bit(holder.readLine()).trimmed();
+        const QString folder = startHolder(holder, QStringLiteral("started"));
         QVERIFY2(!folder.isEmpty(), "the cluster did not start");
         QFile pidFile(folder + QStringLiteral("/data/postmaster.pid"));
         QVERIFY(pidFile.open(QIODevice::ReadOnly));
@@ -61,6 +94,35 @@ private slots:
         QVERIFY(holder.waitForFinished());
         QTRY_VERIFY_WITH_TIMEOUT(!running(postmaster), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(folder), 15000);
+    }
+
+    // Killed while the cluster starts (a start slowed to two seconds here): the start ends first,
+    // then the watchdog stops what it started and removes the folder, so that no start outlives
+    // the clean-up and makes its log or its server again.
+    void killedDuringTheStart() {
+        if (const QString why = OwnCluster::unavailable(); !why.isEmpty()) QSKIP(qPrintable(why));
+        QTemporaryDir bin;
+        QVERIFY(bin.isValid());
+        QVERIFY(QFile(bin.path()).setPermissions(QFile(bin.path()).permissions() | QFileDevice::ExeOther));
+        const QString real = QStringLiteral("/usr/lib/postgresql/15/bin/");
+        QVERIFY(QFile::link(real + "initdb", bin.filePath("initdb")));
+        QFile slow(bin.filePath("pg_ctl"));
+        QVERIFY(slow.open(QIODevice::WriteOnly));
+        slow.write("#!/bin/sh\ncase \" $* \" in *\" start \"*) sleep 2;; esac\nexec " + QFile::encodeName(real) +
+                   "pg_ctl \"$@\"\n");
+        slow.close();
+        QVERIFY(slow.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                    QFileDevice::ReadOther | QFileDevice::ExeOther));
+
+        QProcess holder;
+        const QString folder = startHolder(holder, QStringLiteral("starting"), bin.path());
+        QVERIFY2(!folder.isEmpty(), "the cluster was not made");
+        QTest::qWait(300);  // into the start
+        holder.kill();
+        QVERIFY(holder.waitForFinished());
+        QTest::qWait(500);
+        QVERIFY2(QFileInfo::exists(folder), "removed while its start was under way");
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(folder) && processesIn(folder).isEmpty(), 60000);
     }
 };
 

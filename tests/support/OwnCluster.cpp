@@ -1,7 +1,6 @@
 #include "OwnCluster.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -16,14 +15,18 @@
 
 namespace {
 
+// PROTOCOL_TEST_PG_BIN lets a test put stand-ins in place of the server's programs.
 QString binary(const char* name) {
-    return QStringLiteral("/usr/lib/postgresql/15/bin/") + QLatin1String(name);
+    QString dir = qEnvironmentVariable("PROTOCOL_TEST_PG_BIN");
+    if (dir.isEmpty()) dir = QStringLiteral("/usr/lib/postgresql/15/bin");
+    return dir + QLatin1Char('/') + QLatin1String(name);
 }
 
 // scripts/test names a folder of its run for the clusters, so that its exit stops any left over.
 QString clusterTemplate() {
-    const QString base = qEnvironmentVariable("PROTOCOL_TEST_CLUSTERS");
-    if (base.isEmpty() || !QDir().mkpath(base)) return QDir::temp().filePath(QStringLiteral("owncluster-XXXXXX"));
+    QString base = qEnvironmentVariable("PROTOCOL_TEST_CLUSTERS");
+    if (base.isEmpty() || !QDir().mkpath(base)) base = qEnvironmentVariable("PROTOCOL_TEST_SHARED_TMP");
+    if (base.isEmpty()) base = QDir::tempPath();
     return QDir(base).filePath(QStringLiteral("owncluster-XXXXXX"));
 }
 
@@ -39,17 +42,15 @@ OwnCluster::OwnCluster() : m_dir(clusterTemplate()) {}
 
 OwnCluster::~OwnCluster() {
     if (m_started) stop(QStringLiteral("immediate"));
-    if (m_watchFd >= 0) {
-        ::close(m_watchFd);
-        // It finds the cluster stopped; waited for so that it removes nothing after we return.
-        ::waitpid(m_watchPid, nullptr, 0);
-    }
+    // It finds the cluster stopped; waited for so that it removes nothing after we return.
+    m_watchdog.finish();
 }
 
 QString OwnCluster::unavailable() {
     if (qEnvironmentVariableIsEmpty("PROTOCOL_TEST_PG"))
         return QStringLiteral("PROTOCOL_TEST_PG is not set: the PostgreSQL tests do not run here");
-    if (!QFileInfo::exists(binary("initdb"))) return QStringLiteral("PostgreSQL 15 is not installed");
+    if (!QFileInfo::exists(QStringLiteral("/usr/lib/postgresql/15/bin/initdb")))
+        return QStringLiteral("PostgreSQL 15 is not installed");
     return {};
 }
 
@@ -69,42 +70,20 @@ bool OwnCluster::init() {
                 QStringLiteral("-E"), QStringLiteral("UTF8")});
 }
 
-// A shell in a session of its own waits for the end of file of a pipe that only this process
-// holds (close-on-exec, so no child of the test keeps it open); the kernel closes it however the
-// test ends. The shell then stops the cluster and removes its folder.
+// Every command on the cluster runs in the watchdog, one at a time, so that a command under way
+// when the test dies (a start that would make a log or a server in a removed folder) ends before
+// the watchdog stops the cluster and removes its folder.
 bool OwnCluster::startWatchdog() {
     QString stopCmd = shellQuoted(binary("pg_ctl")) + QStringLiteral(" -D ") + shellQuoted(data()) +
                       QStringLiteral(" -m immediate -w stop");
     if (::geteuid() == 0) stopCmd = QStringLiteral("runuser -u postgres -- ") + stopCmd;
     const QString dir = shellQuoted(m_dir.path());
-    const QString text = QStringLiteral("cat >/dev/null; cd ") + dir + QStringLiteral(" && ") + stopCmd +
-                         QStringLiteral("; cd / && rm -rf ") + dir;
-    const std::string script = text.toStdString();
-    std::vector<const char*> argv{"/bin/sh", "-c", script.c_str(), nullptr};
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return false;
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        ::close(fds[0]);
-        ::close(fds[1]);
-        return false;
-    }
-    if (pid == 0) {
-        // Only async-signal-safe calls until exec.
-        ::setsid();
-        ::dup2(fds[0], 0);
-        const int nul = ::open("/dev/null", O_RDWR);
-        if (nul >= 0) {
-            ::dup2(nul, 1);
-            ::dup2(nul, 2);
-        }
-        ::execv("/bin/sh", const_cast<char* const*>(argv.data()));
-        ::_exit(127);
-    }
-    ::close(fds[0]);
-    m_watchFd = fds[1];
-    m_watchPid = pid;
-    return true;
+    // A result nobody reads any more (the test is gone) must not end the shell by SIGPIPE.
+    const QString text = QStringLiteral("trap '' PIPE; cd ") + dir +
+                         QStringLiteral(" || exit; while IFS= read -r line; do (eval \"$line\") </dev/null 3>&-; "
+                                        "echo $? >&3; done; ") +
+                         stopCmd + QStringLiteral("; cd / && rm -rf ") + dir;
+    return m_watchdog.start(text.toLocal8Bit().constData(), true);
 }
 
 bool OwnCluster::start() {
@@ -153,15 +132,23 @@ QString OwnCluster::data() const {
 }
 
 bool OwnCluster::run(const QString& program, const QStringList& args) const {
-    QProcess p;
-    p.setWorkingDirectory(m_dir.path());
-    if (::geteuid() == 0)
-        p.start(QStringLiteral("runuser"),
-                QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"), program} +
-                    args);
-    else
-        p.start(program, args);
-    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    QString line = ::geteuid() == 0 ? QStringLiteral("runuser -u postgres -- ") : QString();
+    line += shellQuoted(program);
+    for (const QString& a : args) line += QLatin1Char(' ') + shellQuoted(a);
+    const QByteArray bytes = line.toLocal8Bit() + '\n';
+    if (m_watchdog.input < 0 || ::write(m_watchdog.input, bytes.constData(), bytes.size()) != bytes.size())
+        return false;
+    // Its exit status, as a line; a command still running after a minute counts as failed.
+    QByteArray status;
+    for (;;) {
+        pollfd p{m_watchdog.results, POLLIN, 0};
+        if (::poll(&p, 1, 60000) <= 0) return false;
+        char c;
+        if (::read(m_watchdog.results, &c, 1) != 1) return false;
+        if (c == '\n') break;
+        status += c;
+    }
+    return status == "0";
 }
 
 std::shared_ptr<Connection> OwnCluster::openRegister(QString* error) const {

@@ -7,6 +7,8 @@
 #include <memory>
 #include <sys/types.h>
 
+#include "Watchdog.h"
+
 class Connection;
 
 // A PostgreSQL cluster of the test's own in a temporary folder, to stop and start under a running
@@ -47,7 +49,7 @@ private:
     // this one is stopped.
     std::unique_ptr<QLockFile> m_portLock;
     bool m_started = false;
-    // The write end of the watchdog's pipe: its end of file, at our exit, wakes the watchdog.
-    int m_watchFd = -1;
-    pid_t m_watchPid = -1;
+    // Runs the cluster's commands; the end of its input, at our exit, makes it stop the cluster
+    // and remove the folder.
+    Watchdog m_watchdog;
 };
