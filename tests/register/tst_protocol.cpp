@@ -753,10 +753,20 @@ private slots:
         QVERIFY(refused >= 5);
     }
 
-    // A delete cut at any statement leaves the entry deleted without links and files, or as it was
-    // with all of them; the page shows what is stored.
-    void faultDuringDelete_data() { TestDatabase::addBackendRows(); }
+    // A delete cut at any statement, by a dropped connection or by a statement that fails on a live
+    // one, leaves the entry deleted without links and files, or as it was with all of them and the
+    // reason said; the page shows what is stored.
+    void faultDuringDelete_data() {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<int>("fault");
+        for (const Backend b : TestDatabase::configuredBackends()) {
+            const QString tag = TestDatabase::backendTag(b);
+            QTest::newRow(qPrintable(tag + " dropped connection")) << tag << int(Connection::Fault::DropConnection);
+            QTest::newRow(qPrintable(tag + " failed statement")) << tag << int(Connection::Fault::FailStatement);
+        }
+    }
     void faultDuringDelete() {
+        QFETCH(int, fault);
         TEST_REGISTER(db);
         auto form = open(db, kAll);
         QVERIFY(form);
@@ -787,7 +797,7 @@ private slots:
         for (int n = 1; n <= statements; ++n) {
             const QString at = QStringLiteral("fault at statement %1").arg(n);
             QVERIFY2(reset(), qPrintable(at));
-            gConn->InjectFault(n, Connection::Fault::DropConnection);
+            gConn->InjectFault(n, Connection::Fault(fault));
             MsgBoxHook::QueueAnswer(vb::vbYes);
             form->key("del");
             gConn->ClearFault();
@@ -797,7 +807,9 @@ private slots:
                 continue;
             }
             QCOMPARE(now, (QStringList{"M", "1", "1", "1"}));
-            QVERIFY2(!criticalBoxes().isEmpty(), qPrintable(at));
+            // Refused once, with the reason.
+            QVERIFY2(criticalBoxes().size() == 1, qPrintable(at + ": " + criticalBoxes().join(u'|')));
+            QVERIFY2(!criticalBoxes().first().section(QStringLiteral("\r\n"), 1).trimmed().isEmpty(), qPrintable(at));
             QVERIFY2(!form->lblModif->text().contains(modDeclare::ModFlagText(QStringLiteral("D"))), qPrintable(at));
         }
     }
