@@ -23,7 +23,8 @@ QString binary(const char* name) {
 // scripts/test names a folder of its run for the clusters, so that its exit stops any left over.
 QString clusterTemplate() {
     const QString base = qEnvironmentVariable("PROTOCOL_TEST_CLUSTERS");
-    if (base.isEmpty() || !QDir().mkpath(base)) return QDir::temp().filePath(QStringLiteral("owncluster-XXXXXX"));
+    if (base.isEmpty() || !QDir().mkpath(base))
+        return QDir::temp().filePath(QStringLiteral("owncluster-XXXXXX"));
     return QDir(base).filePath(QStringLiteral("owncluster-XXXXXX"));
 }
 
@@ -164,7 +165,8 @@ bool OwnCluster::run(const QString& program, const QStringList& args) const {
     return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-std::shared_ptr<Connection> OwnCluster::openRegister(QString* error) const {
+std::shared_ptr<Connection> OwnCluster::openRegister(QString* error,
+                                                     const RegisterSchema::Options& options) const {
     auto conn = std::make_shared<Connection>();
     conn->Provider = QStringLiteral("PostgreSQL");
     conn->ConnectionTimeout = 5;
@@ -172,6 +174,6 @@ std::shared_ptr<Connection> OwnCluster::openRegister(QString* error) const {
         *error = conn->LastErrorText();
         return nullptr;
     }
-    if (!RegisterSchema::Create(conn, {}, error)) return nullptr;
+    if (!RegisterSchema::Create(conn, options, error)) return nullptr;
     return conn;
 }
