@@ -23,6 +23,7 @@
 
 #include "Adodc.h"
 #include "App.h"
+#include "AwayRegister.h"
 #include "BoundControl.h"
 #include "CommonDialog.h"
 #include "Cp1253.h"
@@ -627,9 +628,11 @@ private slots:
                  ypeyth);
     }
 
-    // A save cut at any statement, by a failing statement or a dropped connection: the register
-    // holds the whole entry with its links and files, or nothing of the save; a refused save keeps
-    // the edit with all that was typed and chosen, says why, and a new entry's number is given back.
+    // A save cut at any statement, by a failing statement, a dropped connection or an answer lost
+    // after the statement ran: the register holds the whole entry with its links and files, or
+    // nothing of the save, and the clerk is told which. Stored: the edit is over, a new entry's
+    // number is given, and no box says the work was not done. Refused: the edit stays with all
+    // that was typed and chosen, one box says why, and a new entry's number is given back.
     void faultDuringSave_data() {
         QTest::addColumn<QString>("backend");
         QTest::addColumn<bool>("update");
@@ -642,6 +645,8 @@ private slots:
                     << tag << update << int(Connection::Fault::FailStatement);
                 QTest::newRow(qPrintable(kind + " dropped connection"))
                     << tag << update << int(Connection::Fault::DropConnection);
+                QTest::newRow(qPrintable(kind + " answer lost"))
+                    << tag << update << int(Connection::Fault::LoseAnswer);
             }
         }
     }
@@ -706,11 +711,24 @@ private slots:
                      update ? QStringLiteral("1") : QStringLiteral("2"));
         };
 
+        // Told stored: a new entry's number once, no box that says otherwise.
+        const auto toldStored = [&](const QString& at, const QString& id) {
+            const QString number = scalar(QStringLiteral("SELECT PROT_AA FROM PROTOCOL WHERE ID=") + id);
+            QVERIFY2(prompts().filter(kSaved).join(u'|') == (update ? QString() : kSaved + number),
+                     qPrintable(at + ": " + prompts().join(u'|')));
+            for (const QString& box : prompts())
+                QVERIFY2(!box.contains(QStringLiteral("δεν ολοκληρώθηκε")) &&
+                             !box.contains(QStringLiteral("δεν αποθηκεύτηκε")) &&
+                             !box.contains(QStringLiteral("δεν είναι ακόμη γνωστό"), Qt::CaseInsensitive),
+                         qPrintable(at + ": " + box));
+        };
+
         QVERIFY(reset());
         const qint64 begin = gConn->StatementCount();
         form->key("save");
         const int statements = int(gConn->StatementCount() - begin);
         checkWhole(QStringLiteral("no fault"));
+        toldStored(QStringLiteral("no fault"), stored().first());
         QVERIFY(statements > 5);
 
         int refused = 0;
@@ -724,6 +742,7 @@ private slots:
             if (!stored().isEmpty()) {
                 // A fault the save may pass (the advisory duplicate lookup) or one after the commit.
                 checkWhole(at);
+                toldStored(at, stored().first());
                 continue;
             }
             ++refused;
@@ -732,7 +751,7 @@ private slots:
             for (const QString& box : criticalBoxes()) {
                 const QString reason = box.section(QStringLiteral("\r\n"), 1).trimmed();
                 QVERIFY2(!reason.isEmpty() && !reason.endsWith(QStringLiteral("Περιγραφή:")), qPrintable(at + ": " + box));
-                if (fault == int(Connection::Fault::DropConnection))
+                if (fault != int(Connection::Fault::FailStatement))
                     QVERIFY2(reason.contains(Connection::LostText()), qPrintable(at + ": " + box));
             }
             QVERIFY2(!prompts().join(u'|').contains(kSaved), qPrintable(at));
@@ -1056,18 +1075,34 @@ private slots:
                     QTest::newRow(qPrintable(tag + (update ? " edited" : " new") +
                                              (reached ? ", answer lost" : ", commit lost")))
                         << tag << update << reached << false;
-            if (b == Backend::SQLite) {
-                QTest::newRow("sqlite new, answer lost, register away") << tag << false << true << true;
-                QTest::newRow("sqlite new, commit lost, register away") << tag << false << false << true;
-            }
         }
+        for (const char* tag : {"sqlite", "postgresql"})
+            for (const bool update : {false, true})
+                for (const bool reached : {true, false})
+                    QTest::newRow(qPrintable(QLatin1String(tag) + (update ? " edited" : " new") +
+                                             (reached ? ", answer lost" : ", commit lost") + ", register away"))
+                        << tag << update << reached << true;
     }
     void lostCommit() {
         QFETCH(bool, update);
         QFETCH(bool, reached);
+        QFETCH(QString, backend);
         QFETCH(bool, away);
-        TEST_REGISTER(db);
-        auto form = open(db, kAll);
+        // A register to take away is one of the test's own.
+        std::unique_ptr<AwayRegister> own;
+        std::unique_ptr<TestDatabase> shared;
+        ConnectionPtr conn;
+        if (away) {
+            own = std::make_unique<AwayRegister>(backend);
+            if (!own->skipped().isEmpty()) QSKIP(qPrintable(own->skipped()));
+            QVERIFY2(own->conn(), qPrintable(own->error()));
+            conn = own->conn();
+        } else {
+            shared = std::make_unique<TestDatabase>(TestDatabase::currentBackend());
+            QVERIFY(createRegister(*shared));
+            conn = shared->conn();
+        }
+        auto form = open(conn, kAll);
         QVERIFY(form);
         const QString firstId = insertEntry(m_today, QStringLiteral("Δήμος"), QStringLiteral("Α-17"), QStringLiteral("Παλιό"));
         const QString subject = QStringLiteral("Νέο θέμα");
@@ -1082,18 +1117,15 @@ private slots:
         }
         form->setTbText(9, subject);
         deptItem(form->lstEdit[0], m_dept["T3"])->setSelected(true);
-        const QString path = gConn->DatabaseName();
-        if (away)
-            gConn->InjectCall(1, Connection::Point::Commit, [&] { QFile::rename(path, path + ".away"); });
+        if (away) own->goAwayAfterCommit();
         gConn->InjectFault(1, reached ? Connection::Fault::LoseAnswer : Connection::Fault::DropConnection,
                            Connection::Point::Commit);
         form->key("save");
-        gConn->ClearFault();
+        if (!away) gConn->ClearFault();
         const auto stored = [&] {
             return column(QStringLiteral("SELECT ID FROM PROTOCOL WHERE THEMA=") + StrHelper::SqlValue(subject));
         };
         if (away) {
-            QVERIFY(QFile::exists(path + ".away"));
             QVERIFY(form->f().Editing());
             QCOMPARE(criticalBoxes().size(), 1);
             QVERIFY2(criticalBoxes().first().contains(clsDBForm::CommitUnknownMessage()), qPrintable(criticalBoxes().first()));
@@ -1104,7 +1136,7 @@ private slots:
             QCOMPARE(criticalBoxes().size(), 1);
             QVERIFY2(criticalBoxes().first().contains(Connection::NotRestoredText()), qPrintable(criticalBoxes().first()));
             MsgBoxHook::Clear();
-            QVERIFY(QFile::rename(path + ".away", path));
+            QVERIFY(own->comeBack());
             form->key("save");
         }
         QVERIFY2(!prompts().join(u'|').contains(QStringLiteral("Είναι ήδη καταχωρημένο")), qPrintable(prompts().join(u'|')));
@@ -1133,6 +1165,62 @@ private slots:
         QVERIFY2(!form->f().Editing(), qPrintable(prompts().join(u'|')));
         QCOMPARE(stored().size(), 1);
         QCOMPARE(prompts(), update ? QStringList() : QStringList{kSaved + QStringLiteral("2")});
+    }
+
+    // The register went away right after a save's commit: the clerk is told once that the entry
+    // was stored (never that the work was not done), the edit is over, and once the register is
+    // back the first step that reads it shows the entry, with a new entry's number.
+    void storedThenAway_data() {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<bool>("update");
+        for (const char* tag : {"sqlite", "postgresql"})
+            for (const bool update : {false, true})
+                QTest::newRow(qPrintable(QLatin1String(tag) + (update ? " edited" : " new"))) << tag << update;
+    }
+    void storedThenAway() {
+        QFETCH(QString, backend);
+        QFETCH(bool, update);
+        AwayRegister away(backend);
+        if (!away.skipped().isEmpty()) QSKIP(qPrintable(away.skipped()));
+        QVERIFY2(away.conn(), qPrintable(away.error()));
+        auto form = open(away.conn(), kAll);
+        QVERIFY(form);
+        const QString firstId = insertEntry(m_today, QStringLiteral("Δήμος"), QString(), QStringLiteral("Παλιό"));
+        const QString subject = QStringLiteral("Νέο θέμα");
+        if (update) {
+            QVERIFY(showEntry(*form, firstId));
+            form->key("edit");
+        } else {
+            form->key("add");
+        }
+        form->setTbText(9, subject);
+        deptItem(form->lstEdit[0], m_dept["T3"])->setSelected(true);
+        MsgBoxHook::Clear();
+        away.goAwayAfterCommit();
+        form->key("save");
+        QVERIFY(!form->f().Editing());
+        QVERIFY2(criticalBoxes().size() == 1, qPrintable(prompts().join(u'|')));
+        QVERIFY2(criticalBoxes().first().contains(clsDBForm::SavedNotShownMessage(false, true)),
+                 qPrintable(criticalBoxes().first()));
+        QCOMPARE(prompts().size(), 1);
+        MsgBoxHook::Clear();
+
+        QVERIFY(away.comeBack());
+        form->key("refresh");
+        QCOMPARE(prompts(), update ? QStringList() : QStringList{kSaved + QStringLiteral("2")});
+        const QStringList ids = column(QStringLiteral("SELECT ID FROM PROTOCOL WHERE THEMA=") + StrHelper::SqlValue(subject));
+        QCOMPARE(ids.size(), 1);
+        QCOMPARE(form->f().CurrentKey().toString(), ids.first());
+        QVERIFY(form->f().ShownWhole());
+        QCOMPARE(BoundControl::Value(form->tbEdit[9]).toString(), subject);
+        QCOMPARE(selectedIds(form->lstEdit[0]), QStringList{m_dept["T3"]});
+        QCOMPARE(rows(QStringLiteral("PROTOCOL"), QStringLiteral("1=1")), update ? 1 : 2);
+        // Given once.
+        MsgBoxHook::Clear();
+        form->key("add");
+        QVERIFY(prompts().isEmpty());
+        form.reset();
+        gConn.reset();
     }
 
     // Two clerks on one entry: a save of what another clerk changed or deleted since it was shown

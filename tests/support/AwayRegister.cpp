@@ -51,3 +51,14 @@ bool AwayRegister::comeBack() {
     m_conn->ClearFault();
     return QFile::rename(m_file + QStringLiteral(".away"), m_file);
 }
+
+void AwayRegister::goAwayAfterCommit() {
+    if (!m_conn) return;
+    if (m_cluster) {
+        m_conn->InjectCall(1, Connection::Point::Commit,
+                           [this] { m_conn->InjectCall(1, Connection::Point::Any, [this] { goAway(); }); });
+        return;
+    }
+    // The commit still goes through the open handle; the point after it drops it.
+    m_conn->InjectCall(1, Connection::Point::Commit, [this] { goAway(); });
+}

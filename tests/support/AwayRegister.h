@@ -25,6 +25,8 @@ public:
     QString error() const { return m_error; }
     bool goAway();
     bool comeBack();
+    // The next commit reaches the register, which goes away right after it, before anything else.
+    void goAwayAfterCommit();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
