@@ -354,6 +354,16 @@ bool clsDBForm::reportLostDelete(const QVariant& key) {
 
 void clsDBForm::cancelEdit() {
     if (!Editing() || !m_form) return;
+    // A save whose commit's fate was not known is not dropped unseen: found stored, it is
+    // finished and told as saved (the clerk would otherwise type it again).
+    if (!m_pendingToken.isEmpty()) {
+        QVariant stored;
+        if (findSaved(m_pendingToken, &stored) == Stored::Yes) {
+            resolveLostCommit(m_pendingToken, m_pendingReported);
+            return;
+        }
+        Err().Clear();
+    }
     const QVariant key = m_action == actNew ? m_form->adodc->CurrentKey() : m_editKey;
     m_action = 0;
     m_pendingToken.clear();

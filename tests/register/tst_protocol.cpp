@@ -1062,26 +1062,31 @@ private slots:
     // A save whose commit died with the connection: the window finds out, once the connection is
     // back, whether the server stored it. Stored: the entry is shown with its number, never written
     // a second time. Not stored: the clerk is told so, and all that was typed is still there for
-    // the next save. With the register away at first, the next save finds out first.
+    // the next save. With the register away at first, the next save finds out first; a cancel
+    // then finds a stored entry too, and finishes it as saved.
     void lostCommit_data() {
         QTest::addColumn<QString>("backend");
         QTest::addColumn<bool>("update");
         QTest::addColumn<bool>("reached");  // the commit reached the server, its answer did not
         QTest::addColumn<bool>("away");     // the register cannot be reached right after
+        QTest::addColumn<bool>("cancel");   // once it is back, the clerk cancels instead of saving
         for (const Backend b : TestDatabase::configuredBackends()) {
             const QString tag = TestDatabase::backendTag(b);
             for (const bool update : {false, true})
                 for (const bool reached : {true, false})
                     QTest::newRow(qPrintable(tag + (update ? " edited" : " new") +
                                              (reached ? ", answer lost" : ", commit lost")))
-                        << tag << update << reached << false;
+                        << tag << update << reached << false << false;
         }
-        for (const char* tag : {"sqlite", "postgresql"})
+        for (const char* tag : {"sqlite", "postgresql"}) {
             for (const bool update : {false, true})
                 for (const bool reached : {true, false})
                     QTest::newRow(qPrintable(QLatin1String(tag) + (update ? " edited" : " new") +
                                              (reached ? ", answer lost" : ", commit lost") + ", register away"))
-                        << tag << update << reached << true;
+                        << tag << update << reached << true << false;
+            QTest::newRow(qPrintable(QLatin1String(tag) + " new, answer lost, register away, cancelled"))
+                << tag << false << true << true << true;
+        }
     }
     void lostCommit() {
         QFETCH(bool, update);
@@ -1137,7 +1142,8 @@ private slots:
             QVERIFY2(criticalBoxes().first().contains(Connection::NotRestoredText()), qPrintable(criticalBoxes().first()));
             MsgBoxHook::Clear();
             QVERIFY(own->comeBack());
-            form->key("save");
+            QFETCH(bool, cancel);
+            form->key(cancel ? "cancel" : "save");
         }
         QVERIFY2(!prompts().join(u'|').contains(QStringLiteral("Είναι ήδη καταχωρημένο")), qPrintable(prompts().join(u'|')));
         if (reached || away) {
