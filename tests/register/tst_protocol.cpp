@@ -226,6 +226,16 @@ class TestProtocol : public QObject {
         return form.f().CurrentKey().toString() == id;
     }
 
+    // Begins the correction of the entry with this ID (a new entry when empty), types the subject
+    // and marks department T3.
+    bool beginChange(Form& form, const QString& id, const QString& subject) {
+        if (!id.isEmpty() && !showEntry(form, id)) return false;
+        form.key(id.isEmpty() ? "add" : "edit");
+        form.setTbText(9, subject);
+        deptItem(form.lstEdit[0], m_dept["T3"])->setSelected(true);
+        return form.f().Editing();
+    }
+
     // A file below the documents folder, made on disk; its path.
     QString docFile(const QString& rest) {
         const QString path = m_docs->path() + rest;
@@ -1111,17 +1121,12 @@ private slots:
         QVERIFY(form);
         const QString firstId = insertEntry(m_today, QStringLiteral("Δήμος"), QStringLiteral("Α-17"), QStringLiteral("Παλιό"));
         const QString subject = QStringLiteral("Νέο θέμα");
-        if (update) {
-            QVERIFY(showEntry(*form, firstId));
-            form->key("edit");
-        } else {
+        QVERIFY(beginChange(*form, update ? firstId : QString(), subject));
+        if (!update) {
             // What a second save of it would find "already registered".
-            form->key("add");
             form->setTbText(0, QStringLiteral("Υπουργείο"));
             form->setTbText(1, QStringLiteral("Β-9"));
         }
-        form->setTbText(9, subject);
-        deptItem(form->lstEdit[0], m_dept["T3"])->setSelected(true);
         if (away) own->goAwayAfterCommit();
         gConn->InjectFault(1, reached ? Connection::Fault::LoseAnswer : Connection::Fault::DropConnection,
                            Connection::Point::Commit);
@@ -1193,14 +1198,7 @@ private slots:
         QVERIFY(form);
         const QString firstId = insertEntry(m_today, QStringLiteral("Δήμος"), QString(), QStringLiteral("Παλιό"));
         const QString subject = QStringLiteral("Νέο θέμα");
-        if (update) {
-            QVERIFY(showEntry(*form, firstId));
-            form->key("edit");
-        } else {
-            form->key("add");
-        }
-        form->setTbText(9, subject);
-        deptItem(form->lstEdit[0], m_dept["T3"])->setSelected(true);
+        QVERIFY(beginChange(*form, update ? firstId : QString(), subject));
         MsgBoxHook::Clear();
         away.goAwayAfterCommit();
         form->key("save");
