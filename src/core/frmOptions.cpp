@@ -74,9 +74,11 @@ void frmOptions::Form_Load() {
     const QString days = DBHelper::LookupValue(gConn, QStringLiteral("PARAM"), QStringLiteral("PCODE='PCHK'"),
                                                QStringLiteral("PVAL"), 0, QStringLiteral(","));
     if (Err().Pending()) {
-        // A failed read leaves the box empty; the dialog opens all the same.
-        Err().Clear();
+        // Said once; the box stays empty and shut, so that OK writes no value the user never saw.
+        reportDBError(QStringLiteral("Psw Days"), this);
+        numPswDays->setEnabled(false);
     } else {
+        m_pswDaysRead = true;
         m_pswDays = roundWhole(leadingNumber(days));
         numPswDays->SetValue(qlonglong(m_pswDays));
     }
@@ -118,13 +120,15 @@ void frmOptions::cmdAction_Click(int index) {
 
         m_folder = StrHelper::NormPath(txtFolder[0]->text().trimmed());
         if (m_folder != gDocsFolder) {
-            if (!saveParam(QStringLiteral("PFOLD"), StrHelper::SqlValue(m_folder)))
+            // The session files documents where every other session looks: only a stored folder.
+            if (saveParam(QStringLiteral("PFOLD"), StrHelper::SqlValue(m_folder)))
+                gDocsFolder = m_folder;
+            else
                 reportDBError(QStringLiteral("ProtFiles_Folder"), this);
-            gDocsFolder = m_folder;
         }
 
         const QVariant days = numPswDays->Value();
-        if (!days.isNull() && days.toLongLong() != m_pswDays) {
+        if (m_pswDaysRead && !days.isNull() && days.toLongLong() != m_pswDays) {
             const qlonglong n = std::clamp<qlonglong>(days.toLongLong(), kMinPswDays, kMaxPswDays);
             // PVAL is a text column: the number goes in as its text.
             if (!saveParam(QStringLiteral("PCHK"), StrHelper::SqlValue(QString::number(n))))

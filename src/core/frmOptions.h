@@ -48,4 +48,5 @@ private:
 
     QString m_folder;
     long m_pswDays = 0;  // as read at load
+    bool m_pswDaysRead = false;
 };

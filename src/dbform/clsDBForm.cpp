@@ -14,6 +14,7 @@
 #include "BoundControl.h"
 #include "CondBuilder.h"
 #include "DBFormWindow.h"
+#include "DBHelper.h"
 #include "GridModel.h"
 #include "ImageList.h"
 #include "ListRecordset.h"
@@ -606,6 +607,14 @@ void clsDBForm::Terminate() {
 
 void clsDBForm::reportError(const QString& source, bool database) {
     auto& gErr = modDeclare::gErr;
+    if (m_showingSaved) {
+        // The save's own end says it, with the first failure's reason; the log keeps each.
+        if (m_savedShowError.isEmpty())
+            m_savedShowError = database ? DBHelper::LastError() : Err().Description;
+        if (gErr) database ? gErr->DBErrorMsg(source, false, this) : gErr->ErrorMsg(source, false, this);
+        Err().Clear();
+        return;
+    }
     if (!gErr) {
         Err().Clear();
         return;

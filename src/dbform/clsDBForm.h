@@ -133,6 +133,9 @@ public:
     // kept; or not yet known, to be asked at the next save.
     static QString CommitLostMessage();
     static QString CommitUnknownMessage();
+    // A stored save whose list (the row shown whole) or row could not be read again afterwards;
+    // lost: the connection was.
+    static QString SavedNotShownMessage(bool shownWhole, bool lost);
     // The save that PostCommit hears of was found stored after its commit's answer was lost.
     bool SaveRecovered() const { return m_saveRecovered; }
     static QString UnsavedQuestion();
@@ -207,6 +210,8 @@ private:
     QString m_pendingToken;  // of a save whose commit's fate is not known yet
     long m_pendingReported = 0;
     bool m_saveRecovered = false;
+    bool m_showingSaved = false;  // a committed save's row and list are being read again
+    QString m_savedShowError;     // the first of those reads' failures, for the one report
     bool m_started = false;
     bool m_terminated = false;
     bool m_busy = false;  // a row move the framework makes itself

@@ -202,9 +202,36 @@ void clsDBForm::finishSave(const QVariant& key, long reported) {
     m_form->mclsDBForm_PostCommit(key, reported);
     if (m_terminated || !m_form) return;
     m_action = 0;
+    // Stored: a read that fails from here on is told as such, once, never as an undone save.
+    m_showingSaved = true;
+    m_savedShowError.clear();
     openList(m_listCond, key);
     enterView();
     showRecord(key.isNull() ? m_form->adodc->CurrentKey() : key);
+    m_showingSaved = false;
+    if (m_savedShowError.isEmpty() || m_terminated || !m_form) return;
+    const QString& why = m_savedShowError;
+    const bool lost = why.startsWith(Connection::LostText()) || why.startsWith(Connection::NotRestoredText());
+    const QString driver = DbMessages::DriverPart(why).trimmed();
+    Err().Raise(ErrNo::DbCommandFailed, QStringLiteral("clsDBForm"),
+                SavedNotShownMessage(m_shownWhole, lost) +
+                    (driver.isEmpty() ? QString()
+                                      : QStringLiteral("\r\n") + DbMessages::AdministratorLine() + driver));
+    reportError(QStringLiteral("SaveRec"), false);
+}
+
+QString clsDBForm::SavedNotShownMessage(bool shownWhole, bool lost) {
+    const QString what = shownWhole ? QStringLiteral("ο κατάλογος") : QStringLiteral("η εγγραφή");
+    QString text = QStringLiteral("Η εγγραφή αποθηκεύτηκε. ");
+    if (lost)
+        text += QStringLiteral("Η σύνδεση με τη βάση δεδομένων χάθηκε όμως και ") + what;
+    else
+        text += what.at(0).toUpper() + what.mid(1) + QStringLiteral(" όμως");
+    text += QStringLiteral(" δεν διαβάστηκε ξανά");
+    return text + (shownWhole
+                       ? QStringLiteral(": πατήστε «Αναν.» σε λίγο.")
+                       : QStringLiteral(" για να εμφανιστεί: μην την καταχωρίσετε ξανά· πατήστε «Αναν.» "
+                                        "σε λίγο για να εμφανιστεί."));
 }
 
 bool clsDBForm::hasTokenColumn() {
@@ -327,6 +354,16 @@ bool clsDBForm::reportLostDelete(const QVariant& key) {
 
 void clsDBForm::cancelEdit() {
     if (!Editing() || !m_form) return;
+    // A save whose commit's fate was not known is not dropped unseen: found stored, it is
+    // finished and told as saved (the clerk would otherwise type it again).
+    if (!m_pendingToken.isEmpty()) {
+        QVariant stored;
+        if (findSaved(m_pendingToken, &stored) == Stored::Yes) {
+            resolveLostCommit(m_pendingToken, m_pendingReported);
+            return;
+        }
+        Err().Clear();
+    }
     const QVariant key = m_action == actNew ? m_form->adodc->CurrentKey() : m_editKey;
     m_action = 0;
     m_pendingToken.clear();

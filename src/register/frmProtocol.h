@@ -137,6 +137,10 @@ private:
     void openFile();
     void tdbg_FetchRowStyle();
 
+    // A new entry's number, stored but not yet read: given at the first read that works.
+    void GiveOwedNumber(const QVariant& shownKey);
+    QVariant m_numberOwed;
+
     bool m_listsFilled = false;
     std::unique_ptr<ComboFiller> m_filler;
     std::unique_ptr<ListHelper> m_lists;

@@ -53,6 +53,9 @@ QString fieldCond(const QString& column, const QString& typed, int mode) {
 }  // namespace
 
 void frmProtocol::mclsDBForm_PostInitRec(long Action) {
+    // Before anything is typed again, the clerk learns the number of the entry already stored.
+    if (Action == clsDBForm::actNew || Action == clsDBForm::actCopy || Action == clsDBForm::actUpdate)
+        GiveOwedNumber(QVariant());
     switch (Action) {
         case clsDBForm::actNew: {
             EnableIncoming(true);
@@ -161,6 +164,7 @@ void frmProtocol::mclsDBForm_PostShowRec(const QVariant& recID, bool& OK) {
     if (Err().Pending()) return;
     lblModif->setText(u'[' + ModFlagText(lblEdit[3]->text()) + QStringLiteral("] [Χρήστης: ") + name + u']');
     OK = true;
+    GiveOwedNumber(recID);
 }
 
 void frmProtocol::mclsDBForm_ClearRec() {
@@ -315,19 +319,31 @@ void frmProtocol::mclsDBForm_PostAction(const QVariant& key, long Action, bool s
 }
 
 void frmProtocol::mclsDBForm_PostCommit(const QVariant& key, long Action) {
-    const QString k = key.toString();
-    if (Action == clsDBForm::actNew) {
-        Err().Clear();
-        const QString number =
-            DBHelper::LookupValue(gConn, QStringLiteral("PROTOCOL"), QStringLiteral("ID=") + k,
-                                  QStringLiteral("PROT_AA"), 0, QStringLiteral(","));
-        // Stored whatever this read does: a failed read is reported, never shown as no number.
-        if (number.isEmpty() && gErr && Err().Pending())
-            gErr->DBErrorMsg(QStringLiteral("PostCommit"), true, this);
-        else
-            MsgBox(QStringLiteral("Η εγγραφή αποθηκεύτηκε με Α/Α Πρωτόκολλου: ") + number, vb::vbInformation,
-                   QStringLiteral("Πρωτόκολλο"));
+    if (Action != clsDBForm::actNew) return;
+    // Stored whatever this read does: an unread number is owed, never shown as none, and given as
+    // soon as the entry can be read (the framework meanwhile says the entry was stored).
+    m_numberOwed = key;
+    GiveOwedNumber(QVariant());
+}
+
+void frmProtocol::GiveOwedNumber(const QVariant& shownKey) {
+    if (m_numberOwed.isNull() || gConn->InTransaction()) return;
+    const ErrObject pending = Err();
+    Err().Clear();
+    const QString number = shownKey == m_numberOwed
+                               ? lblEdit[1]->text().trimmed()
+                               : DBHelper::LookupValue(gConn, QStringLiteral("PROTOCOL"),
+                                                       QStringLiteral("ID=") + m_numberOwed.toString(),
+                                                       QStringLiteral("PROT_AA"), 0, QStringLiteral(","));
+    if (number.isEmpty()) {
+        if (gErr && Err().Pending()) gErr->DBErrorMsg(QStringLiteral("PostCommit"), false, this);
+        Err() = pending;
+        return;
     }
+    Err() = pending;
+    m_numberOwed = QVariant();
+    MsgBox(QStringLiteral("Η εγγραφή αποθηκεύτηκε με Α/Α Πρωτόκολλου: ") + number, vb::vbInformation,
+           QStringLiteral("Πρωτόκολλο"));
 }
 
 void frmProtocol::mclsDBForm_DelRec(const QVariant& recID, bool& OK, bool&) {

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include <memory>
 
 #include "App.h"
+#include "AwayRegister.h"
 #include "Err.h"
 #include "MsgBox.h"
 #include "NumBox.h"
@@ -209,16 +211,78 @@ private slots:
         QVERIFY(!Err().Pending());
     }
 
-    // Without a connection the days cannot be read: the box stays empty and nothing is written.
+    // Without a connection the days cannot be read: said once, the box stays empty and shut, and
+    // nothing is written.
     void loadWithoutConnection() {
         frmOptions dlg;
         QCOMPARE(dlg.numPswDays->text(), QString());
+        QVERIFY(!dlg.numPswDays->isEnabled());
         QCOMPARE(dlg.numGridMaxRecs->text(), QStringLiteral("50"));
         QVERIFY(!Err().Pending());
+        QCOMPARE(MsgBoxHook::Log().size(), 1);
+        QVERIFY(MsgBoxHook::Log().first().prompt.startsWith(QStringLiteral("#frmOptions -> Psw Days\r\n")));
+        MsgBoxHook::Clear();
         dlg.show();
         QTest::mouseClick(dlg.cmdAction[1], Qt::LeftButton);
         QVERIFY(!dlg.isVisible());
         QVERIFY(MsgBoxHook::Log().isEmpty());
+    }
+
+    // With the register away: each failure said once, no value written that the user did not see,
+    // and the session keeps the folder the register keeps. Away at the opening, the days cannot be
+    // read or typed; away only at OK, both writes fail.
+    void registerAway_data() {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<bool>("atOpening");
+        for (const char* tag : {"sqlite", "postgresql"}) {
+            QTest::newRow(qPrintable(QString::fromLatin1(tag) + " away at the opening")) << tag << true;
+            QTest::newRow(qPrintable(QString::fromLatin1(tag) + " away at OK")) << tag << false;
+        }
+    }
+    void registerAway() {
+        QFETCH(QString, backend);
+        QFETCH(bool, atOpening);
+        AwayRegister away(backend, {.docsFolder = "/srv/docs"});
+        if (!away.skipped().isEmpty()) QSKIP(qPrintable(away.skipped()));
+        QVERIFY2(away.conn(), qPrintable(away.error()));
+        gConn = away.conn();
+        QVERIFY(gConn->Execute("UPDATE PARAM SET PVAL='10' WHERE PCODE='PCHK'"));
+        gDocsFolder = QStringLiteral("/srv/docs");
+        const auto reported = [](const QString& source) {
+            QCOMPARE(MsgBoxHook::Log().size(), 1);
+            QVERIFY2(MsgBoxHook::Log().first().prompt.startsWith(QStringLiteral("#frmOptions -> ") + source +
+                                                                 QStringLiteral("\r\n")),
+                     qPrintable(MsgBoxHook::Log().first().prompt));
+            MsgBoxHook::Clear();
+        };
+
+        if (atOpening) QVERIFY(away.goAway());
+        frmOptions dlg;
+        dlg.show();
+        if (atOpening) {
+            reported(QStringLiteral("Psw Days"));
+            QCOMPARE(dlg.numPswDays->text(), QString());
+            QVERIFY(!dlg.numPswDays->isEnabled());
+        } else {
+            QVERIFY(MsgBoxHook::Log().isEmpty());
+            QCOMPARE(dlg.numPswDays->text(), QStringLiteral("10"));
+            retype(dlg.numPswDays, QStringLiteral("20"));
+            QVERIFY(away.goAway());
+        }
+        retype(dlg.txtFolder[0], QStringLiteral("/srv/νέος"));
+        QTest::mouseClick(dlg.cmdAction[1], Qt::LeftButton);
+        QVERIFY(!dlg.isVisible());
+        QStringList sources;
+        for (const MsgBoxHook::Shown& box : MsgBoxHook::Log())
+            sources << box.prompt.section(QStringLiteral("\r\n"), 0, 0);
+        QStringList want{QStringLiteral("#frmOptions -> ProtFiles_Folder")};
+        if (!atOpening) want << QStringLiteral("#frmOptions -> Psw Days");
+        QCOMPARE(sources, want);
+        QCOMPARE(gDocsFolder, QStringLiteral("/srv/docs"));
+        QVERIFY(away.comeBack());
+        QCOMPARE(paramRow(gConn, "PFOLD").section('|', 0, 0), QStringLiteral("/srv/docs"));
+        QCOMPARE(paramRow(gConn, "PCHK").section('|', 0, 0), QStringLiteral("10"));
+        QVERIFY(!Err().Pending());
     }
 
     void gridLimit_data() {
@@ -356,7 +420,7 @@ private slots:
         QVERIFY(MsgBoxHook::Log().isEmpty());
     }
 
-    // Each write is reported by its own result only; the dialog closes and the folder is taken.
+    // Each write is reported by its own result only; the dialog closes.
     void writeFailures_data() {
         QTest::addColumn<QString>("backend");
         QTest::addColumn<QStringList>("refused");
@@ -398,7 +462,8 @@ private slots:
                      qPrintable(box.prompt));
             QCOMPARE(box.icon(), int(vb::vbCritical));
         }
-        QCOMPARE(gDocsFolder, QStringLiteral("/srv/νέος"));
+        // The session takes the folder only when it was stored.
+        QCOMPARE(gDocsFolder, refused.contains("PFOLD") ? QString() : QStringLiteral("/srv/νέος"));
         const ConnectionPtr other = db.openAnother();
         QCOMPARE(paramRow(other, "PFOLD"),
                  refused.contains("PFOLD") ? kNoRow : QStringLiteral("/srv/νέος|%1").arg(kUserId));

@@ -1,10 +1,12 @@
 #include <QApplication>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPageSetupDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -118,6 +120,36 @@ private slots:
         QVERIFY(clsInit().Init_Application());
         QVERIFY(!gUser->MachineName.isEmpty());
         QCOMPARE(gErr->header(), QStringLiteral("v.1.2.15 - MARIA - ") + gUser->MachineName);
+    }
+
+    // Each program's main() names the zone file before anything reads the time, so that the C
+    // library does not look the zone up again at every conversion; a zone the user set stays.
+    void timeZoneAtStart_data() {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("tz");  // "" unset
+        QTest::addColumn<QString>("seen");
+        for (const char* program : {PROTOCOL_EXE, KESSBO_EXE}) {
+            const QString name = QFileInfo(QString::fromLocal8Bit(program)).completeBaseName();
+            QTest::newRow(qPrintable(name + " TZ unset")) << program << ""
+                                                          << ":/etc/localtime";
+            QTest::newRow(qPrintable(name + " TZ set")) << program << "Europe/Athens"
+                                                        << "Europe/Athens";
+        }
+    }
+    void timeZoneAtStart() {
+        QFETCH(QString, program);
+        QFETCH(QString, tz);
+        QFETCH(QString, seen);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("TZ"));  // this test process set its own
+        if (!tz.isEmpty()) env.insert(QStringLiteral("TZ"), tz);
+        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(TIME_ZONE_PROBE));
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.start(program, {});
+        QVERIFY2(child.waitForFinished(30000), qPrintable(child.errorString()));
+        QCOMPARE(QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed(),
+                 QStringLiteral("TZ=") + seen);
     }
 
     void secondCopy_data() {

@@ -23,6 +23,7 @@
 
 #include "Adodc.h"
 #include "App.h"
+#include "AwayRegister.h"
 #include "BoundControl.h"
 #include "CommonDialog.h"
 #include "Cp1253.h"
@@ -223,6 +224,16 @@ class TestProtocol : public QObject {
         if (row < 0) return false;
         form.adodc->SetAbsolutePosition(row + 1);
         return form.f().CurrentKey().toString() == id;
+    }
+
+    // Begins the correction of the entry with this ID (a new entry when empty), types the subject
+    // and marks department T3.
+    bool beginChange(Form& form, const QString& id, const QString& subject) {
+        if (!id.isEmpty() && !showEntry(form, id)) return false;
+        form.key(id.isEmpty() ? "add" : "edit");
+        form.setTbText(9, subject);
+        deptItem(form.lstEdit[0], m_dept["T3"])->setSelected(true);
+        return form.f().Editing();
     }
 
     // A file below the documents folder, made on disk; its path.
@@ -627,9 +638,11 @@ private slots:
                  ypeyth);
     }
 
-    // A save cut at any statement, by a failing statement or a dropped connection: the register
-    // holds the whole entry with its links and files, or nothing of the save; a refused save keeps
-    // the edit with all that was typed and chosen, says why, and a new entry's number is given back.
+    // A save cut at any statement, by a failing statement, a dropped connection or an answer lost
+    // after the statement ran: the register holds the whole entry with its links and files, or
+    // nothing of the save, and the clerk is told which. Stored: the edit is over, a new entry's
+    // number is given, and no box says the work was not done. Refused: the edit stays with all
+    // that was typed and chosen, one box says why, and a new entry's number is given back.
     void faultDuringSave_data() {
         QTest::addColumn<QString>("backend");
         QTest::addColumn<bool>("update");
@@ -642,6 +655,8 @@ private slots:
                     << tag << update << int(Connection::Fault::FailStatement);
                 QTest::newRow(qPrintable(kind + " dropped connection"))
                     << tag << update << int(Connection::Fault::DropConnection);
+                QTest::newRow(qPrintable(kind + " answer lost"))
+                    << tag << update << int(Connection::Fault::LoseAnswer);
             }
         }
     }
@@ -706,11 +721,24 @@ private slots:
                      update ? QStringLiteral("1") : QStringLiteral("2"));
         };
 
+        // Told stored: a new entry's number once, no box that says otherwise.
+        const auto toldStored = [&](const QString& at, const QString& id) {
+            const QString number = scalar(QStringLiteral("SELECT PROT_AA FROM PROTOCOL WHERE ID=") + id);
+            QVERIFY2(prompts().filter(kSaved).join(u'|') == (update ? QString() : kSaved + number),
+                     qPrintable(at + ": " + prompts().join(u'|')));
+            for (const QString& box : prompts())
+                QVERIFY2(!box.contains(QStringLiteral("δεν ολοκληρώθηκε")) &&
+                             !box.contains(QStringLiteral("δεν αποθηκεύτηκε")) &&
+                             !box.contains(QStringLiteral("δεν είναι ακόμη γνωστό"), Qt::CaseInsensitive),
+                         qPrintable(at + ": " + box));
+        };
+
         QVERIFY(reset());
         const qint64 begin = gConn->StatementCount();
         form->key("save");
         const int statements = int(gConn->StatementCount() - begin);
         checkWhole(QStringLiteral("no fault"));
+        toldStored(QStringLiteral("no fault"), stored().first());
         QVERIFY(statements > 5);
 
         int refused = 0;
@@ -724,6 +752,7 @@ private slots:
             if (!stored().isEmpty()) {
                 // A fault the save may pass (the advisory duplicate lookup) or one after the commit.
                 checkWhole(at);
+                toldStored(at, stored().first());
                 continue;
             }
             ++refused;
@@ -732,7 +761,7 @@ private slots:
             for (const QString& box : criticalBoxes()) {
                 const QString reason = box.section(QStringLiteral("\r\n"), 1).trimmed();
                 QVERIFY2(!reason.isEmpty() && !reason.endsWith(QStringLiteral("Περιγραφή:")), qPrintable(at + ": " + box));
-                if (fault == int(Connection::Fault::DropConnection))
+                if (fault != int(Connection::Fault::FailStatement))
                     QVERIFY2(reason.contains(Connection::LostText()), qPrintable(at + ": " + box));
             }
             QVERIFY2(!prompts().join(u'|').contains(kSaved), qPrintable(at));
@@ -753,10 +782,20 @@ private slots:
         QVERIFY(refused >= 5);
     }
 
-    // A delete cut at any statement leaves the entry deleted without links and files, or as it was
-    // with all of them; the page shows what is stored.
-    void faultDuringDelete_data() { TestDatabase::addBackendRows(); }
+    // A delete cut at any statement, by a dropped connection or by a statement that fails on a live
+    // one, leaves the entry deleted without links and files, or as it was with all of them and the
+    // reason said; the page shows what is stored.
+    void faultDuringDelete_data() {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<int>("fault");
+        for (const Backend b : TestDatabase::configuredBackends()) {
+            const QString tag = TestDatabase::backendTag(b);
+            QTest::newRow(qPrintable(tag + " dropped connection")) << tag << int(Connection::Fault::DropConnection);
+            QTest::newRow(qPrintable(tag + " failed statement")) << tag << int(Connection::Fault::FailStatement);
+        }
+    }
     void faultDuringDelete() {
+        QFETCH(int, fault);
         TEST_REGISTER(db);
         auto form = open(db, kAll);
         QVERIFY(form);
@@ -787,7 +826,7 @@ private slots:
         for (int n = 1; n <= statements; ++n) {
             const QString at = QStringLiteral("fault at statement %1").arg(n);
             QVERIFY2(reset(), qPrintable(at));
-            gConn->InjectFault(n, Connection::Fault::DropConnection);
+            gConn->InjectFault(n, Connection::Fault(fault));
             MsgBoxHook::QueueAnswer(vb::vbYes);
             form->key("del");
             gConn->ClearFault();
@@ -797,7 +836,9 @@ private slots:
                 continue;
             }
             QCOMPARE(now, (QStringList{"M", "1", "1", "1"}));
-            QVERIFY2(!criticalBoxes().isEmpty(), qPrintable(at));
+            // Refused once, with the reason.
+            QVERIFY2(criticalBoxes().size() == 1, qPrintable(at + ": " + criticalBoxes().join(u'|')));
+            QVERIFY2(!criticalBoxes().first().section(QStringLiteral("\r\n"), 1).trimmed().isEmpty(), qPrintable(at));
             QVERIFY2(!form->lblModif->text().contains(modDeclare::ModFlagText(QStringLiteral("D"))), qPrintable(at));
         }
     }
@@ -1031,57 +1072,70 @@ private slots:
     // A save whose commit died with the connection: the window finds out, once the connection is
     // back, whether the server stored it. Stored: the entry is shown with its number, never written
     // a second time. Not stored: the clerk is told so, and all that was typed is still there for
-    // the next save. With the register away at first, the next save finds out first.
+    // the next save. With the register away at first, the next save finds out first; a cancel
+    // then finds a stored entry too, and finishes it as saved.
     void lostCommit_data() {
         QTest::addColumn<QString>("backend");
         QTest::addColumn<bool>("update");
         QTest::addColumn<bool>("reached");  // the commit reached the server, its answer did not
         QTest::addColumn<bool>("away");     // the register cannot be reached right after
+        QTest::addColumn<bool>("cancel");   // once it is back, the clerk cancels instead of saving
         for (const Backend b : TestDatabase::configuredBackends()) {
             const QString tag = TestDatabase::backendTag(b);
             for (const bool update : {false, true})
                 for (const bool reached : {true, false})
                     QTest::newRow(qPrintable(tag + (update ? " edited" : " new") +
                                              (reached ? ", answer lost" : ", commit lost")))
-                        << tag << update << reached << false;
-            if (b == Backend::SQLite) {
-                QTest::newRow("sqlite new, answer lost, register away") << tag << false << true << true;
-                QTest::newRow("sqlite new, commit lost, register away") << tag << false << false << true;
-            }
+                        << tag << update << reached << false << false;
+        }
+        for (const char* tag : {"sqlite", "postgresql"}) {
+            for (const bool update : {false, true})
+                for (const bool reached : {true, false})
+                    QTest::newRow(qPrintable(QLatin1String(tag) + (update ? " edited" : " new") +
+                                             (reached ? ", answer lost" : ", commit lost") + ", register away"))
+                        << tag << update << reached << true << false;
+            QTest::newRow(qPrintable(QLatin1String(tag) + " new, answer lost, register away, cancelled"))
+                << tag << false << true << true << true;
         }
     }
     void lostCommit() {
         QFETCH(bool, update);
         QFETCH(bool, reached);
+        QFETCH(QString, backend);
         QFETCH(bool, away);
-        TEST_REGISTER(db);
-        auto form = open(db, kAll);
+        // A register to take away is one of the test's own.
+        std::unique_ptr<AwayRegister> own;
+        std::unique_ptr<TestDatabase> shared;
+        ConnectionPtr conn;
+        if (away) {
+            own = std::make_unique<AwayRegister>(backend);
+            if (!own->skipped().isEmpty()) QSKIP(qPrintable(own->skipped()));
+            QVERIFY2(own->conn(), qPrintable(own->error()));
+            conn = own->conn();
+        } else {
+            shared = std::make_unique<TestDatabase>(TestDatabase::currentBackend());
+            QVERIFY(createRegister(*shared));
+            conn = shared->conn();
+        }
+        auto form = open(conn, kAll);
         QVERIFY(form);
         const QString firstId = insertEntry(m_today, QStringLiteral("Δήμος"), QStringLiteral("Α-17"), QStringLiteral("Παλιό"));
         const QString subject = QStringLiteral("Νέο θέμα");
-        if (update) {
-            QVERIFY(showEntry(*form, firstId));
-            form->key("edit");
-        } else {
+        QVERIFY(beginChange(*form, update ? firstId : QString(), subject));
+        if (!update) {
             // What a second save of it would find "already registered".
-            form->key("add");
             form->setTbText(0, QStringLiteral("Υπουργείο"));
             form->setTbText(1, QStringLiteral("Β-9"));
         }
-        form->setTbText(9, subject);
-        deptItem(form->lstEdit[0], m_dept["T3"])->setSelected(true);
-        const QString path = gConn->DatabaseName();
-        if (away)
-            gConn->InjectCall(1, Connection::Point::Commit, [&] { QFile::rename(path, path + ".away"); });
+        if (away) own->goAwayAfterCommit();
         gConn->InjectFault(1, reached ? Connection::Fault::LoseAnswer : Connection::Fault::DropConnection,
                            Connection::Point::Commit);
         form->key("save");
-        gConn->ClearFault();
+        if (!away) gConn->ClearFault();
         const auto stored = [&] {
             return column(QStringLiteral("SELECT ID FROM PROTOCOL WHERE THEMA=") + StrHelper::SqlValue(subject));
         };
         if (away) {
-            QVERIFY(QFile::exists(path + ".away"));
             QVERIFY(form->f().Editing());
             QCOMPARE(criticalBoxes().size(), 1);
             QVERIFY2(criticalBoxes().first().contains(clsDBForm::CommitUnknownMessage()), qPrintable(criticalBoxes().first()));
@@ -1092,8 +1146,9 @@ private slots:
             QCOMPARE(criticalBoxes().size(), 1);
             QVERIFY2(criticalBoxes().first().contains(Connection::NotRestoredText()), qPrintable(criticalBoxes().first()));
             MsgBoxHook::Clear();
-            QVERIFY(QFile::rename(path + ".away", path));
-            form->key("save");
+            QVERIFY(own->comeBack());
+            QFETCH(bool, cancel);
+            form->key(cancel ? "cancel" : "save");
         }
         QVERIFY2(!prompts().join(u'|').contains(QStringLiteral("Είναι ήδη καταχωρημένο")), qPrintable(prompts().join(u'|')));
         if (reached || away) {
@@ -1121,6 +1176,55 @@ private slots:
         QVERIFY2(!form->f().Editing(), qPrintable(prompts().join(u'|')));
         QCOMPARE(stored().size(), 1);
         QCOMPARE(prompts(), update ? QStringList() : QStringList{kSaved + QStringLiteral("2")});
+    }
+
+    // The register went away right after a save's commit: the clerk is told once that the entry
+    // was stored (never that the work was not done), the edit is over, and once the register is
+    // back the first step that reads it shows the entry, with a new entry's number.
+    void storedThenAway_data() {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<bool>("update");
+        for (const char* tag : {"sqlite", "postgresql"})
+            for (const bool update : {false, true})
+                QTest::newRow(qPrintable(QLatin1String(tag) + (update ? " edited" : " new"))) << tag << update;
+    }
+    void storedThenAway() {
+        QFETCH(QString, backend);
+        QFETCH(bool, update);
+        AwayRegister away(backend);
+        if (!away.skipped().isEmpty()) QSKIP(qPrintable(away.skipped()));
+        QVERIFY2(away.conn(), qPrintable(away.error()));
+        auto form = open(away.conn(), kAll);
+        QVERIFY(form);
+        const QString firstId = insertEntry(m_today, QStringLiteral("Δήμος"), QString(), QStringLiteral("Παλιό"));
+        const QString subject = QStringLiteral("Νέο θέμα");
+        QVERIFY(beginChange(*form, update ? firstId : QString(), subject));
+        MsgBoxHook::Clear();
+        away.goAwayAfterCommit();
+        form->key("save");
+        QVERIFY(!form->f().Editing());
+        QVERIFY2(criticalBoxes().size() == 1, qPrintable(prompts().join(u'|')));
+        QVERIFY2(criticalBoxes().first().contains(clsDBForm::SavedNotShownMessage(false, true)),
+                 qPrintable(criticalBoxes().first()));
+        QCOMPARE(prompts().size(), 1);
+        MsgBoxHook::Clear();
+
+        QVERIFY(away.comeBack());
+        form->key("refresh");
+        QCOMPARE(prompts(), update ? QStringList() : QStringList{kSaved + QStringLiteral("2")});
+        const QStringList ids = column(QStringLiteral("SELECT ID FROM PROTOCOL WHERE THEMA=") + StrHelper::SqlValue(subject));
+        QCOMPARE(ids.size(), 1);
+        QCOMPARE(form->f().CurrentKey().toString(), ids.first());
+        QVERIFY(form->f().ShownWhole());
+        QCOMPARE(BoundControl::Value(form->tbEdit[9]).toString(), subject);
+        QCOMPARE(selectedIds(form->lstEdit[0]), QStringList{m_dept["T3"]});
+        QCOMPARE(rows(QStringLiteral("PROTOCOL"), QStringLiteral("1=1")), update ? 1 : 2);
+        // Given once.
+        MsgBoxHook::Clear();
+        form->key("add");
+        QVERIFY(prompts().isEmpty());
+        form.reset();
+        gConn.reset();
     }
 
     // Two clerks on one entry: a save of what another clerk changed or deleted since it was shown

@@ -151,7 +151,8 @@ bool OwnCluster::run(const QString& program, const QStringList& args) const {
     return status == "0";
 }
 
-std::shared_ptr<Connection> OwnCluster::openRegister(QString* error) const {
+std::shared_ptr<Connection> OwnCluster::openRegister(QString* error,
+                                                     const RegisterSchema::Options& options) const {
     auto conn = std::make_shared<Connection>();
     conn->Provider = QStringLiteral("PostgreSQL");
     conn->ConnectionTimeout = 5;
@@ -159,6 +160,6 @@ std::shared_ptr<Connection> OwnCluster::openRegister(QString* error) const {
         *error = conn->LastErrorText();
         return nullptr;
     }
-    if (!RegisterSchema::Create(conn, {}, error)) return nullptr;
+    if (!RegisterSchema::Create(conn, options, error)) return nullptr;
     return conn;
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <QLockFile>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
-#include <sys/types.h>
+
+#include "RegisterSchema.h"
 
 #include "Watchdog.h"
 
@@ -34,7 +37,8 @@ public:
     QString connStr() const;
     // A connection to that database holding a new register; null, with the reason, when the
     // connection or the register cannot be made.
-    std::shared_ptr<Connection> openRegister(QString* error) const;
+    std::shared_ptr<Connection> openRegister(QString* error,
+                                             const RegisterSchema::Options& options = {}) const;
     QString folder() const { return m_dir.path(); }
     // The folder of the port locks, shared by every run on the machine whatever its TMPDIR.
     static QString lockFolder();
