@@ -146,8 +146,11 @@ void frmLookup::applySizes() {
         const int known = read == 0 ? LookupSizes::Of(m_table, field) : 0;
         return known > 0 ? known : 32767;
     };
-    if (m_hasCode) txt[0]->setMaxLength(limit(m_codeSize, m_codeField));
-    txt[1]->setMaxLength(limit(m_descrSize, m_descrField));
+    const auto apply = [](QLineEdit* box, int length) {
+        box->setMaxLength(qMax(length, int(box->text().size())));
+    };
+    if (m_hasCode) apply(txt[0], limit(m_codeSize, m_codeField));
+    apply(txt[1], limit(m_descrSize, m_descrField));
 }
 
 bool frmLookup::failOpen(bool report) {
@@ -169,8 +172,12 @@ void frmLookup::adodc_MoveComplete() {
     m_code = m_hasCode ? value("Code").toString() : QString();
     m_descr = value("Descr").toString();
     m_version = m_hasVersion ? value(RowVersion::Column) : QVariant();
-    txt[0]->setText(m_code);
-    txt[1]->setText(m_descr);
+    // A box never cuts what is stored (a limit taken before the catalogue could be read may be
+    // shorter than the column).
+    for (const auto& [box, text] : {std::pair{txt[0], m_code}, std::pair{txt[1], m_descr}}) {
+        if (box->maxLength() < text.size()) box->setMaxLength(int(text.size()));
+        box->setText(text);
+    }
     txt[2]->setText(QString::number(m_key));
 }
 

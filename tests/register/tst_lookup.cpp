@@ -705,6 +705,30 @@ private slots:
         }
     }
 
+    // A stored description longer than the box's limit (a column wider than the installation's,
+    // or one SQLite did not hold to its size) is shown whole, whichever read of an opening fails.
+    void storedTextNeverCut_data() { TestDatabase::addBackendRows(); }
+    void storedTextNeverCut() {
+        TEST_REGISTER(db);
+        auto form = open(db, 4);
+        QVERIFY(form);
+        if (db.backend() == Backend::PostgreSQL)
+            QVERIFY(gConn->Execute("ALTER TABLE L_TOPOS ALTER COLUMN DESCR TYPE varchar(40)"));
+        const QString wide = QStringLiteral("Περιφερειακή Ενότητα Θεσσαλονίκης");  // 33 characters
+        QVERIFY(gConn->Execute(QStringLiteral("INSERT INTO L_TOPOS (DESCR, MODUSER) VALUES (%1, 1)")
+                                   .arg(StrHelper::SqlValue(wide))));
+        const frmMDI::LookupList list = frmMDI::LookupListOf(4);
+        for (int n = 1; n <= 4; ++n) {
+            gConn->InjectFault(n, Connection::Fault::DropConnection, Connection::Point::Statement);
+            frmLookup other;
+            QVERIFY(other.Init(list.caption, list.table, list.codeField, list.descrField, list.reportNo,
+                               list.idField, false));
+            gConn->ClearFault();
+            if (gridColumn(other, 1).isEmpty()) other.tdbg_HeadClick(1);
+            QVERIFY2(standOn(other, wide), qPrintable(QString::number(n) + ": " + other.txt[1]->text()));
+        }
+    }
+
     // With the server away, each action of the editor is one message, never a second one about
     // reading the list again.
     void oneBoxWithServerAway_data() {
