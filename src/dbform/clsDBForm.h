@@ -136,6 +136,10 @@ public:
     // A stored save whose list (the row shown whole) or row could not be read again afterwards;
     // lost: the connection was.
     static QString SavedNotShownMessage(bool shownWhole, bool lost);
+    // The same for a delete; DeleteRecoveredMessage when the row was found deleted after all.
+    static QString DeleteRecoveredMessage();
+    static QString DeleteLostMessage();
+    static QString DeleteUnknownMessage();
     // The save that PostCommit hears of was found stored after its commit's answer was lost.
     bool SaveRecovered() const { return m_saveRecovered; }
     static QString UnsavedQuestion();
@@ -182,7 +186,15 @@ private:
     Stored findSaved(const QString& token, QVariant* key);
     // A commit that died with the connection: told as stored, not stored or not yet known.
     bool resolveLostCommit(const QString& token, long reported);
-    bool hasTokenColumn();
+    // A delete's commit that died with the connection, or one not judged yet at the next press:
+    // told as done (the list without the row), not done or not yet known. True when it was
+    // settled as not done, so that the press goes on.
+    bool resolveLostDelete(const QVariant& key, int row, bool pressedAgain);
+    // After a delete: the list without the row, the next row shown.
+    void finishDelete(const QVariant& key, int row);
+    // Whether the table has TokenColumn (to *has); false, the error pending, when the catalogue
+    // cannot be read.
+    bool hasTokenColumn(bool* has);
     void search();
     void clearSearch();
     void sortList(bool descending);
@@ -206,8 +218,9 @@ private:
     QVariant m_editKey;                      // the row an edit or copy started from
     QVariant m_shownVersion, m_editVersion;  // VersionColumn of the row shown, and as the edit began
     long m_action = 0;
-    int m_tokenColumn = -1;  // TokenColumn in the table: 1 yes, 0 no, -1 not known yet
-    QString m_pendingToken;  // of a save whose commit's fate is not known yet
+    int m_tokenColumn = -1;    // TokenColumn in the table: 1 yes, 0 no, -1 not known yet
+    QString m_pendingToken;    // of a save whose commit's fate is not known yet
+    QVariant m_pendingDelete;  // the key of a delete whose commit's fate is not known yet
     long m_pendingReported = 0;
     bool m_saveRecovered = false;
     bool m_showingSaved = false;  // a committed save's row and list are being read again

@@ -124,18 +124,6 @@ bool clsDBForm::saveRecord() {
     if (m_terminated || !m_form) return false;
     fields = withoutTrailingComma(fields);
     values = withoutTrailingComma(values);
-    QString token;
-    if ((insert || !fields.isEmpty()) && hasTokenColumn()) {
-        token = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        const QString comma = fields.isEmpty() ? QString() : QStringLiteral(",");
-        if (insert) {
-            fields += comma + QLatin1String(TokenColumn);
-            values += comma + BoundControl::SqlLiteral(token);
-        } else {
-            fields += comma + QLatin1String(TokenColumn) + QLatin1Char('=') + BoundControl::SqlLiteral(token);
-        }
-    }
-
     const QString& table = m_script.form().table;
     const QString& keyField = m_script.form().key;
     // A copy is written as a new row: the form hears of it as an insert.
@@ -146,6 +134,25 @@ bool clsDBForm::saveRecord() {
     if (!m_conn->BeginTrans()) {
         reportError(QStringLiteral("SaveRec"), false);
         return false;
+    }
+    // Without knowing whether the table takes a token, a lost answer could not be judged: nothing
+    // is written then.
+    bool tokens = false;
+    if ((insert || !fields.isEmpty()) && !hasTokenColumn(&tokens)) {
+        rollBack();
+        reportError(QStringLiteral("SaveRec"), false);
+        return false;
+    }
+    QString token;
+    if (tokens) {
+        token = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString comma = fields.isEmpty() ? QString() : QStringLiteral(",");
+        if (insert) {
+            fields += comma + QLatin1String(TokenColumn);
+            values += comma + BoundControl::SqlLiteral(token);
+        } else {
+            fields += comma + QLatin1String(TokenColumn) + QLatin1Char('=') + BoundControl::SqlLiteral(token);
+        }
     }
     bool success = true;
     if (insert) {
@@ -234,17 +241,18 @@ QString clsDBForm::SavedNotShownMessage(bool shownWhole, bool lost) {
                                         "σε λίγο για να εμφανιστεί."));
 }
 
-bool clsDBForm::hasTokenColumn() {
+bool clsDBForm::hasTokenColumn(bool* has) {
     if (m_tokenColumn < 0) {
-        const int size = DBHelper::ColumnSize(m_conn, m_script.form().table, QLatin1String(TokenColumn));
+        bool read = false;
+        const int size =
+            DBHelper::ColumnSize(m_conn, m_script.form().table, QLatin1String(TokenColumn), &read);
         // A failed look-up is asked again at the next save.
-        if (size > 0)
-            m_tokenColumn = 1;
-        else if (!Err().Pending())
-            m_tokenColumn = 0;
+        if (!read) return false;
+        m_tokenColumn = size > 0 ? 1 : 0;
         Err().Clear();
     }
-    return m_tokenColumn > 0;
+    *has = m_tokenColumn > 0;
+    return true;
 }
 
 clsDBForm::Stored clsDBForm::findSaved(const QString& token, QVariant* key) {
@@ -382,9 +390,11 @@ void clsDBForm::deleteRecord() {
         return;
     // What is deleted is what the user sees: a record not shown whole is read again first.
     if (!readAgainIfNotShown()) return;
-    if (MsgBox(DeleteQuestion(), vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton2) != vb::vbYes) return;
     const QVariant key = m_currentKey;
     const int row = m_form->adodc->AbsolutePosition();
+    // A delete whose commit's answer was lost is judged before anything is asked or written.
+    if (!m_pendingDelete.isNull() && m_pendingDelete == key && !resolveLostDelete(key, row, true)) return;
+    if (MsgBox(DeleteQuestion(), vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton2) != vb::vbYes) return;
     // The delete and the form's removal of the row's own rows are one transaction.
     if (!m_conn->BeginTrans()) {
         reportError(QStringLiteral("DelRec"), false);
@@ -409,12 +419,22 @@ void clsDBForm::deleteRecord() {
         return;
     }
     if (!ok) return;
-    if (!m_conn->InTransaction() || m_conn->TransactionDepth() > 1 || !m_conn->CommitTrans()) {
+    const bool outermost = m_conn->InTransaction() && m_conn->TransactionDepth() == 1;
+    if (!outermost || !m_conn->CommitTrans()) {
+        if (outermost && !m_conn->InTransaction() && m_conn->CommitUncertain()) {
+            resolveLostDelete(key, row, false);
+            return;
+        }
         if (m_conn->InTransaction()) rollBack();
         if (Err().Pending()) reportError(QStringLiteral("DelRec"), false);
         showRecord(key);  // the page shows the row as it is stored, not as the undone delete left it
         return;
     }
+    finishDelete(key, row);
+}
+
+void clsDBForm::finishDelete(const QVariant& key, int row) {
+    m_pendingDelete = QVariant();
     // A soft-deleted row may stay listed; a removed one leaves its place to the next row.
     openList(m_listCond, key);
     if (m_list->rowOfKey(key) < 0 && row > 0) {
@@ -425,6 +445,65 @@ void clsDBForm::deleteRecord() {
     }
     enterView();
     showRecord(m_form->adodc->CurrentKey());
+}
+
+bool clsDBForm::resolveLostDelete(const QVariant& key, int row, bool pressedAgain) {
+    const QString driver = DbMessages::DriverPart(m_conn->LastErrorText());
+    Err().Clear();
+    const auto raise = [this](const QString& sentence, const QString& driverText) {
+        Err().Raise(ErrNo::DbCommandFailed, QStringLiteral("clsDBForm"),
+                    sentence + QStringLiteral("\r\n") + DbMessages::AdministratorLine() + driverText);
+    };
+    const RowVersion::State state =
+        m_conn->IsOpen()
+            ? RowVersion::Judge(m_conn, m_script.form().table,
+                                m_script.form().key + QLatin1Char('=') + BoundControl::SqlLiteral(key),
+                                QVariant())
+            : RowVersion::State::Unread;
+    switch (state) {
+        case RowVersion::State::Gone:
+            // Removed, or marked deleted: done. The log keeps what happened.
+            raise(DeleteRecoveredMessage(), driver);
+            if (modDeclare::gErr) modDeclare::gErr->ErrorMsg(QStringLiteral("DelRec"), false, this);
+            Err().Clear();
+            MsgBox(DeleteRecoveredMessage(), vb::vbInformation);
+            if (!m_terminated && m_form) finishDelete(key, row);
+            return false;
+        case RowVersion::State::Unread:
+            // The page stays as it was: the next press asks again.
+            m_pendingDelete = key;
+            raise(DeleteUnknownMessage(), DbMessages::DriverPart(m_conn->LastErrorText()));
+            reportError(QStringLiteral("DelRec"), false);
+            return false;
+        case RowVersion::State::Unchanged:
+        case RowVersion::State::Changed:
+            m_pendingDelete = QVariant();
+            if (pressedAgain) return true;  // not done: this press does it
+            raise(DeleteLostMessage(), driver);
+            reportError(QStringLiteral("DelRec"), false);
+            if (!m_terminated && m_form) showRecord(key);
+            return false;
+    }
+    return false;
+}
+
+QString clsDBForm::DeleteRecoveredMessage() {
+    return QStringLiteral(
+        "Η σύνδεση με τη βάση δεδομένων χάθηκε πριν φτάσει η απάντηση της βάσης· η εγγραφή βρέθηκε "
+        "διαγραμμένη: η διαγραφή έγινε.");
+}
+
+QString clsDBForm::DeleteLostMessage() {
+    return Connection::LostText() + QStringLiteral(
+                                        " Η διαγραφή δεν έγινε· η εγγραφή είναι ακόμη αποθηκευμένη: πατήστε "
+                                        "«Διαγρ.» για να τη διαγράψετε.");
+}
+
+QString clsDBForm::DeleteUnknownMessage() {
+    return Connection::LostText() +
+           QStringLiteral(
+               " Δεν είναι ακόμη γνωστό αν η διαγραφή έγινε. Όταν η σύνδεση αποκατασταθεί, πατήστε "
+               "«Διαγρ.»· θα ελεγχθεί πρώτα αν η εγγραφή διαγράφηκε.");
 }
 
 QString clsDBForm::searchConditions() const {

@@ -226,7 +226,8 @@ bool DBHelper::RecExists(const ConnectionPtr& conn, const QString& table, const 
     return !rs.Eof();
 }
 
-int DBHelper::ColumnSize(const ConnectionPtr& conn, const QString& table, const QString& column) {
+int DBHelper::ColumnSize(const ConnectionPtr& conn, const QString& table, const QString& column, bool* ok) {
+    if (ok) *ok = false;
     if (!usable(conn)) return 0;
     const SqlDialect& d = conn->dialect();
     Recordset rs;
@@ -238,6 +239,7 @@ int DBHelper::ColumnSize(const ConnectionPtr& conn, const QString& table, const 
             keepConnError(conn);
             return 0;
         }
+        if (ok) *ok = true;
         if (rs.Eof()) return 0;
         static const QRegularExpression re(QStringLiteral("\\(\\s*(\\d+)\\s*\\)"));
         const QRegularExpressionMatch m = re.match(rs.Value(0).toString());
@@ -250,6 +252,7 @@ int DBHelper::ColumnSize(const ConnectionPtr& conn, const QString& table, const 
         keepConnError(conn);
         return 0;
     }
+    if (ok) *ok = true;
     return rs.Eof() ? 0 : qMax(0, rs.Value(0).toInt());
 }
 

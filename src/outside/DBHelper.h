@@ -28,8 +28,9 @@ public:
                            qint64* affected = nullptr);
     static bool RecExists(const ConnectionPtr& conn, const QString& table, const QString& condition);
     // The declared length of a text column (varchar(50): 50) from the catalogue; 0 when it has none
-    // or the look-up failed.
-    static int ColumnSize(const ConnectionPtr& conn, const QString& table, const QString& column);
+    // or the look-up failed, which *ok tells apart (false: failed, the error kept).
+    static int ColumnSize(const ConnectionPtr& conn, const QString& table, const QString& column,
+                          bool* ok = nullptr);
 
     // The date as the search page's date boxes are given it back: the day alone, no time.
     static QDate NormDate(const QVariant& date);

@@ -23,21 +23,6 @@ AddResult failed(const ConnectionPtr& conn) {
     return AddResult::Failed;
 }
 
-enum class Stored { Yes, No, Unknown };
-
-// Whether the entry written with the token is in the list; Unknown, with the error pending, when
-// the list cannot be read.
-Stored findToken(const ConnectionPtr& conn, const QString& table, const QString& token, QVariant* key) {
-    Recordset rs;
-    if (!rs.Open(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") +
-                     QLatin1String(kToken) + QLatin1Char('=') + StrHelper::SqlValue(token),
-                 conn))
-        return Stored::Unknown;
-    if (rs.Eof()) return Stored::No;
-    if (key) *key = rs.Value(0);  // the key comes first in every table
-    return Stored::Yes;
-}
-
 // The commit's answer was lost: judged by the token once the connection is back.
 AddResult resolve(const ConnectionPtr& conn, const QString& table, const QString& token, QString* pending,
                   QVariant* key) {
@@ -46,7 +31,7 @@ AddResult resolve(const ConnectionPtr& conn, const QString& table, const QString
         return sentence + QStringLiteral("\r\n") + DbMessages::AdministratorLine() + driver;
     };
     Err().Clear();
-    switch (findToken(conn, table, token, key)) {
+    switch (Find(conn, table, token, key)) {
         case Stored::Yes:
             if (pending) pending->clear();
             Err().Clear();
@@ -68,6 +53,17 @@ AddResult resolve(const ConnectionPtr& conn, const QString& table, const QString
 
 }  // namespace
 
+Stored Find(const ConnectionPtr& conn, const QString& table, const QString& token, QVariant* key) {
+    Recordset rs;
+    if (!rs.Open(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") +
+                     QLatin1String(kToken) + QLatin1Char('=') + StrHelper::SqlValue(token),
+                 conn))
+        return Stored::Unknown;
+    if (rs.Eof()) return Stored::No;
+    if (key) *key = rs.Value(0);  // the key comes first in every table
+    return Stored::Yes;
+}
+
 AddResult Add(const ConnectionPtr& conn, const QString& table, const QString& codeField, const QString& code,
               const QString& descrField, const QString& descr, long userId, QString* pending, QVariant* key) {
     Err().Clear();
@@ -75,7 +71,7 @@ AddResult Add(const ConnectionPtr& conn, const QString& table, const QString& co
     // An earlier addition whose answer was lost is judged before anything is written again.
     if (pending && !pending->isEmpty()) {
         QVariant found;
-        switch (conn->IsOpen() ? findToken(conn, table, *pending, &found) : Stored::Unknown) {
+        switch (conn->IsOpen() ? Find(conn, table, *pending, &found) : Stored::Unknown) {
             case Stored::Yes:
                 pending->clear();
                 if (key) *key = found;
@@ -92,10 +88,12 @@ AddResult Add(const ConnectionPtr& conn, const QString& table, const QString& co
                 break;
         }
     }
-    const bool hasToken = DBHelper::ColumnSize(conn, table, QLatin1String(kToken)) > 0;
-    Err().Clear();
-    DBHelper::SetLastError(QString());
     if (!conn->BeginTrans()) return failed(conn);
+    // Without knowing whether the list takes a token, a lost answer could not be judged: nothing
+    // is written then.
+    bool read = false;
+    const bool hasToken = DBHelper::ColumnSize(conn, table, QLatin1String(kToken), &read) > 0;
+    if (!read) return failed(conn);
     const bool hasCode = !codeField.isEmpty();
     if (hasCode) {
         // SQLite's transaction holds the one write lock already; elsewhere the list's own lock.
@@ -152,6 +150,48 @@ QString CommitUnknownMessage() {
                " Δεν είναι ακόμη γνωστό αν η καταχώρηση προστέθηκε. Ό,τι πληκτρολογήσατε είναι ακόμη "
                "στα πεδία: όταν η σύνδεση αποκατασταθεί, πατήστε «Προσθήκη»· θα ελεγχθεί πρώτα αν η "
                "καταχώρηση προστέθηκε, ώστε να μη γραφτεί δύο φορές.");
+}
+
+QString ChangeRecoveredMessage(bool deletion) {
+    return QStringLiteral("Η σύνδεση με τη βάση δεδομένων χάθηκε πριν φτάσει η απάντηση της βάσης· ") +
+           (deletion ? QStringLiteral("η καταχώρηση βρέθηκε διαγραμμένη: η διαγραφή έγινε.")
+                     : QStringLiteral("η καταχώρηση βρέθηκε διορθωμένη: η διόρθωση έγινε."));
+}
+
+QString ChangeLostMessage(bool deletion) {
+    return Connection::LostText() +
+           (deletion ? QStringLiteral(" Η διαγραφή δεν έγινε· η καταχώρηση είναι ακόμη αποθηκευμένη: πατήστε "
+                                      "«Διαγραφή» για να τη διαγράψετε.")
+                     : QStringLiteral(" Η διόρθωση δεν έγινε. Ό,τι πληκτρολογήσατε είναι ακόμη στα πεδία: "
+                                      "πατήστε «Διόρθωση» για να γίνει."));
+}
+
+QString ChangeUnknownMessage(bool deletion) {
+    return Connection::LostText() +
+           (deletion ? QStringLiteral(" Δεν είναι ακόμη γνωστό αν η διαγραφή έγινε. Όταν η σύνδεση "
+                                      "αποκατασταθεί, πατήστε «Διαγραφή»· θα ελεγχθεί πρώτα αν η καταχώρηση "
+                                      "διαγράφηκε.")
+                     : QStringLiteral(" Δεν είναι ακόμη γνωστό αν η διόρθωση έγινε. Ό,τι πληκτρολογήσατε "
+                                      "είναι ακόμη στα πεδία: όταν η σύνδεση αποκατασταθεί, πατήστε "
+                                      "«Διόρθωση»· θα ελεγχθεί πρώτα αν η διόρθωση έγινε."));
+}
+
+QString EarlierAddMessage(bool stored, const QString& entry) {
+    return QStringLiteral("Η προηγούμενη καταχώρηση «") + entry +
+           (stored ? QStringLiteral("» βρέθηκε αποθηκευμένη: προστέθηκε.")
+                   : QStringLiteral("» δεν είχε προστεθεί.")) +
+           QStringLiteral(
+               " Ό,τι πληκτρολογήσατε μετά είναι ακόμη στα πεδία: πατήστε «Προσθήκη» για να το "
+               "προσθέσετε.");
+}
+
+QString EarlierAddUnknownMessage(const QString& entry) {
+    return Connection::LostText() + QStringLiteral(" Δεν είναι ακόμη γνωστό αν η προηγούμενη καταχώρηση «") +
+           entry +
+           QStringLiteral(
+               "» προστέθηκε. Ό,τι πληκτρολογήσατε μετά είναι ακόμη στα πεδία: όταν η σύνδεση "
+               "αποκατασταθεί, πατήστε «Προσθήκη»· θα ελεγχθεί πρώτα τι έγινε με την "
+               "προηγούμενη.");
 }
 
 }  // namespace LookupStore

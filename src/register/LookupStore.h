@@ -29,9 +29,22 @@ AddResult Add(const ConnectionPtr& conn, const QString& table, const QString& co
               const QString& descrField, const QString& descr, long userId, QString* pending = nullptr,
               QVariant* key = nullptr);
 
+// Whether the entry written with the token is in the list (its key to *key); Unknown, with the
+// error pending, when the list cannot be read.
+enum class Stored { Yes, No, Unknown };
+Stored Find(const ConnectionPtr& conn, const QString& table, const QString& token, QVariant* key = nullptr);
+
 // The texts of an addition whose commit's answer was lost.
 QString RecoveredMessage();
 QString CommitLostMessage();
 QString CommitUnknownMessage();
+// The same for a correction and a deletion; `done` when the entry was found as the change left it.
+QString ChangeRecoveredMessage(bool deletion);
+QString ChangeLostMessage(bool deletion);
+QString ChangeUnknownMessage(bool deletion);
+// An addition still not judged when other values were typed over it: what became of it (stored
+// true/false), and that the values typed since are still in the boxes.
+QString EarlierAddMessage(bool stored, const QString& entry);
+QString EarlierAddUnknownMessage(const QString& entry);
 
 }  // namespace LookupStore

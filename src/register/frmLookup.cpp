@@ -9,7 +9,7 @@
 #include "Err.h"
 #include "FormLayout.h"
 #include "GridModel.h"
-#include "LookupStore.h"
+#include "LookupSizes.h"
 #include "MsgBox.h"
 #include "ReportHooks.h"
 #include "RowVersion.h"
@@ -72,22 +72,19 @@ bool frmLookup::Init(const QString& Caption, const QString& TableName, const QSt
     m_descrField = DescrField.trimmed();
     m_idField = IdField.trimmed();
     m_hasKey = !m_idField.isEmpty();
-    // A list whose rows carry a version is corrected only while the entry is as it was shown.
-    {
-        Recordset probe;
-        m_hasVersion =
-            m_hasKey && probe.Open(QStringLiteral("SELECT ") + QLatin1String(RowVersion::Column) +
-                                       QStringLiteral(" FROM ") + m_table + QStringLiteral(" WHERE 1=0"),
-                                   gConn);
-        Err().Clear();
-    }
+    m_columnsKnown = false;
+    m_codeSize = m_descrSize = 0;
+    applySizes();
     m_sortField = DescrField;
     m_ascending = true;
     OpenRecordset();
     return true;
 }
 
-bool frmLookup::OpenRecordset() {
+bool frmLookup::OpenRecordset(bool report) {
+    // A list read without its versions would let a correction overwrite unseen what another user
+    // changed: what the rows carry is known before they are read.
+    if (!m_columnsKnown && !probeColumns()) return failOpen(report);
     QString sql = QStringLiteral(" SELECT ");
     if (m_hasCode) sql += m_codeField + QStringLiteral(" AS Code, ");
     sql += m_descrField + QStringLiteral(" as Descr ");
@@ -101,19 +98,10 @@ bool frmLookup::OpenRecordset() {
     m_statement = sql;
 
     Recordset rs;
-    if (!rs.Open(sql, gConn)) {
-        m_rs = Recordset();
-        m_rows->setRecordset(m_rs);
-        Screen::SetMousePointer(Screen::vbDefault);
-        if (gErr) gErr->ErrorMsg(QStringLiteral("frmLookUp-2"), true, this);
-        return false;
-    }
+    if (!rs.Open(sql, gConn)) return failOpen(report);
     m_rs = rs;
     m_rows->setRecordset(m_rs);
-    // The boxes take no more than the columns hold.
-    if (m_hasCode) txt[0]->setMaxLength(qMax(1, DBHelper::ColumnSize(gConn, m_table, m_codeField)));
-    const int descrSize = DBHelper::ColumnSize(gConn, m_table, m_descrField);
-    txt[1]->setMaxLength(descrSize > 0 ? descrSize : 32767);
+    const bool sized = readSizes();
     const int sortColumn = m_sortField.compare(QLatin1String("Code"), Qt::CaseInsensitive) == 0 ? 0
                            : m_sortField.compare(QLatin1String("Descr"), Qt::CaseInsensitive) == 0 ||
                                    m_sortField.compare(m_descrField, Qt::CaseInsensitive) == 0
@@ -123,7 +111,53 @@ bool frmLookup::OpenRecordset() {
                                                m_ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
     // Bound afresh, the grid stands on the first row.
     if (m_rs.RecordCount() > 0) tdbg->setCurrentIndex(m_rows->index(0, m_hasCode ? 0 : 1));
+    if (!sized) failOpen(report);
     return true;
+}
+
+bool frmLookup::probeColumns() {
+    Recordset probe;
+    if (!probe.Open(QStringLiteral("SELECT * FROM ") + m_table + QStringLiteral(" WHERE 1=0"), gConn))
+        return false;
+    m_hasVersion = m_hasKey && probe.FieldIndex(QLatin1String(RowVersion::Column)) >= 0;
+    m_columnsKnown = true;
+    return true;
+}
+
+bool frmLookup::readSizes() {
+    // The sizes do not change while the window is open: read once, and again only after a failure.
+    const auto read = [this](const QString& field, int& size) {
+        if (size != 0) return true;
+        bool ok = false;
+        const int s = DBHelper::ColumnSize(gConn, m_table, field, &ok);
+        if (ok) size = s > 0 ? s : -1;
+        return ok;
+    };
+    const bool ok = (!m_hasCode || read(m_codeField, m_codeSize)) && read(m_descrField, m_descrSize);
+    applySizes();
+    return ok;
+}
+
+void frmLookup::applySizes() {
+    // The boxes take no more than the columns hold; before the catalogue could be read, what the
+    // installation gives them. Never a limit the read did not give: the box would cut its text.
+    const auto limit = [this](int read, const QString& field) {
+        if (read > 0) return read;
+        const int known = read == 0 ? LookupSizes::Of(m_table, field) : 0;
+        return known > 0 ? known : 32767;
+    };
+    const auto apply = [](QLineEdit* box, int length) {
+        box->setMaxLength(qMax(length, int(box->text().size())));
+    };
+    if (m_hasCode) apply(txt[0], limit(m_codeSize, m_codeField));
+    apply(txt[1], limit(m_descrSize, m_descrField));
+}
+
+bool frmLookup::failOpen(bool report) {
+    Screen::SetMousePointer(Screen::vbDefault);
+    if (gErr) gErr->ErrorMsg(QStringLiteral("frmLookUp-2"), report, this);
+    Err().Clear();
+    return false;
 }
 
 void frmLookup::adodc_MoveComplete() {
@@ -138,8 +172,12 @@ void frmLookup::adodc_MoveComplete() {
     m_code = m_hasCode ? value("Code").toString() : QString();
     m_descr = value("Descr").toString();
     m_version = m_hasVersion ? value(RowVersion::Column) : QVariant();
-    txt[0]->setText(m_code);
-    txt[1]->setText(m_descr);
+    // A box never cuts what is stored (a limit taken before the catalogue could be read may be
+    // shorter than the column).
+    for (const auto& [box, text] : {std::pair{txt[0], m_code}, std::pair{txt[1], m_descr}}) {
+        if (box->maxLength() < text.size()) box->setMaxLength(int(text.size()));
+        box->setText(text);
+    }
     txt[2]->setText(QString::number(m_key));
 }
 
@@ -179,132 +217,9 @@ QString frmLookup::FindCriteria() const {
     return QStringLiteral("DESCR=") + StrHelper::SqlValue(txt[1]->text().trimmed());
 }
 
-void frmLookup::AddRecord() {
-    bool ok = false;
-    ValuesOK(1, ok);
-    if (!ok) return;
-    const QString criteria = FindCriteria();
-    QVariant key;
-    switch (LookupStore::Add(gConn, m_table, m_hasCode ? m_codeField : QString(), txt[0]->text(),
-                             m_descrField, txt[1]->text(), gUser ? gUser->UserId : 0, &m_pendingToken,
-                             &key)) {
-        case LookupStore::AddResult::Added:
-            requery(criteria);
-            return;
-        case LookupStore::AddResult::Recovered:
-            // The log keeps what happened; the user sees the entry that was added.
-            if (gErr) gErr->DBErrorMsg(QStringLiteral("Προσθήκη"), false, this);
-            requery(m_hasKey && !key.isNull() ? QStringLiteral("Id=") + key.toString() : criteria);
-            MsgBox(LookupStore::RecoveredMessage(), vb::vbInformation, windowTitle());
-            return;
-        case LookupStore::AddResult::CodeTaken:
-            MsgBox(QStringLiteral("Πρέπει να δώσετε άλλο κωδικό γιατί αυτός είναι ήδη καταχωρημένος!"),
-                   vb::vbExclamation, windowTitle());
-            txt[0]->setFocus();
-            return;
-        case LookupStore::AddResult::Failed:
-            EndChange(false, QStringLiteral("Η προσθήκη δεν έγινε."), criteria);
-            return;
-        case LookupStore::AddResult::Unknown:
-            // The list cannot be read now: everything stays as typed for the next try.
-            if (gErr) gErr->DBErrorMsg(QStringLiteral("Η προσθήκη δεν επιβεβαιώθηκε."), true, this);
-            Screen::SetMousePointer(Screen::vbDefault);
-            return;
-    }
-}
-
-void frmLookup::UpdateRecord() {
-    bool ok = false;
-    ValuesOK(0, ok);
-    if (!ok) return;
-    const QString criteria = FindCriteria();
-    if (!BeginChange(QStringLiteral("Η διόρθωση δεν έγινε."))) return;
-    QString assignments;
-    if (m_hasCode)
-        assignments +=
-            m_codeField + QLatin1Char('=') + StrHelper::SqlValue(txt[0]->text()) + QLatin1Char(',');
-    assignments += m_descrField + QLatin1Char('=') + StrHelper::SqlValue(txt[1]->text()) +
-                   QStringLiteral(",MODUSER = ") + QString::number(gUser ? gUser->UserId : 0);
-    const QString cond =
-        m_hasKey ? QString(m_idField + QLatin1Char('=') + QString::number(m_key))
-                 : QString(m_codeField + QLatin1Char('=') + StrHelper::SqlValue(m_code.trimmed()));
-    qint64 affected = 0;
-    const bool updated = DBHelper::UpdateRec(gConn, m_table, cond + RowVersion::Condition(m_version),
-                                             assignments, {}, &affected);
-    if (!updated || affected > 0)
-        return EndChange(updated, QStringLiteral("Η διόρθωση δεν έγινε."), criteria);
-
-    // No row took it. No keeps the typed values, still against the version they were typed on,
-    // so that a second try is refused as well.
-    StaleChange(cond, QStringLiteral("Η διόρθωση δεν έγινε."), criteria, clsDBForm::ConflictQuestion());
-}
-
-void frmLookup::DeleteRecord() {
-    if (MsgBox(QStringLiteral("Σίγουρα να γίνει η διαγραφή;"),
-               vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton2, windowTitle()) != vb::vbYes)
-        return;
-    if (!BeginChange(QStringLiteral("Η διαγραφή δεν έγινε."))) return;
-    const QString cond = m_hasKey ? QString(m_idField + QStringLiteral(" = ") + QString::number(m_key))
-                                  : QString(m_codeField + QLatin1Char('=') + StrHelper::SqlValue(m_code));
-    // Only the entry as it was listed is deleted, never one another user corrected meanwhile.
-    qint64 affected = 0;
-    const bool deleted =
-        DBHelper::DeleteRecs(gConn, m_table, cond + RowVersion::Condition(m_version), &affected);
-    if (!deleted || affected > 0 || m_version.isNull())
-        return EndChange(deleted, QStringLiteral("Η διαγραφή δεν έγινε."), QString());
-
-    // No leaves the window as it was, the entry undeleted.
-    StaleChange(cond, QStringLiteral("Η διαγραφή δεν έγινε."), QString(), clsDBForm::DeleteConflictQuestion());
-}
-
-void frmLookup::StaleChange(const QString& cond, const QString& failure, const QString& criteria,
-                            const QString& question) {
-    if (gConn->InTransaction()) gConn->RollbackTrans();
-    const RowVersion::State state = RowVersion::Judge(gConn, m_table, cond, m_version);
-    if (state == RowVersion::State::Gone || state == RowVersion::State::Unread) {
-        // Deleted by another user: the list is read again without it.
-        DBHelper::SetLastError(state == RowVersion::State::Gone ? clsDBForm::DeletedMessage()
-                                                                 : gConn->LastErrorText());
-        return EndChange(false, failure, criteria);
-    }
-    // Changed since it was listed: Yes lists the entry as it is now.
-    if (MsgBox(question, vb::vbYesNo | vb::vbExclamation, windowTitle()) == vb::vbYes)
-        requery(QStringLiteral("Id=") + QString::number(m_key));
-}
-
-bool frmLookup::BeginChange(const QString& failure) {
-    if (gConn->BeginTrans()) return true;
-    if (gErr) gErr->ErrorMsg(failure, true, this);
-    return false;
-}
-
-void frmLookup::EndChange(bool ok, const QString& failure, const QString& criteria) {
-    if (ok) {
-        if (gConn->CommitTrans()) {
-            requery(criteria);
-            return;
-        }
-        // A failed commit has rolled back already; its error is the one to report.
-        DBHelper::SetLastError(gConn->LastErrorText());
-    }
-    if (gConn->InTransaction()) gConn->RollbackTrans();
-    if (gErr) gErr->DBErrorMsg(failure, true, this);
-    // The typed values stay for another try, on the entry they were typed on and against the
-    // version they were typed on; when that entry is gone, the boxes show the list's first row
-    // instead of values no row stands behind.
-    const QString code = txt[0]->text(), descr = txt[1]->text();
-    const QVariant version = m_version;
-    if (requery(m_hasKey && m_key ? QStringLiteral("Id=") + QString::number(m_key) : QString())) {
-        txt[0]->setText(code);
-        txt[1]->setText(descr);
-        m_version = version;
-    }
-    Screen::SetMousePointer(Screen::vbDefault);
-}
-
-bool frmLookup::requery(const QString& criteria) {
+bool frmLookup::requery(const QString& criteria, bool report) {
     const int sortColumn = tdbg->currentIndex().column();
-    if (!OpenRecordset() || criteria.isEmpty()) return false;
+    if (!OpenRecordset(report) || criteria.isEmpty()) return false;
     m_rs.MoveFirst();
     const bool found = m_rs.Find(criteria, 0, true);
     if (found)

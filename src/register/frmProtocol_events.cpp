@@ -426,11 +426,13 @@ void frmProtocol::mclsDBForm_SearchCond(QString& sCond) {
         if (c.isEmpty()) return QString();
         if (!m_searchFiller) m_searchFiller = std::make_unique<ComboFiller>();
         QStringList ids, unused;
-        m_searchFiller->ReadColumns(gConn, QStringLiteral("L_TMHMATA"), c, QStringLiteral("ID"),
-                                    QStringLiteral("ID"), ids, unused, QStringLiteral(" - "), QString());
+        const bool read =
+            m_searchFiller->ReadColumns(gConn, QStringLiteral("L_TMHMATA"), c, QStringLiteral("ID"),
+                                        QStringLiteral("ID"), ids, unused, QStringLiteral(" - "), QString());
         Err().Clear();
         ids.removeAll(QString());
-        const QString joined = ids.join(u',');
+        // A failed read must not widen the search: the server then picks the departments itself.
+        const QString joined = read ? ids.join(u',') : QStringLiteral("select ID FROM L_TMHMATA WHERE ") + c;
         if (joined.isEmpty()) return QString();
         return QStringLiteral("P.ID in (select PR_ID FROM ") + table + QStringLiteral(" WHERE ") +
                QStringLiteral("TM_ID IN (") + joined + QStringLiteral("))");

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QPointer>
@@ -15,6 +16,7 @@
 #include "DBHelper.h"
 #include "LookupStore.h"
 #include "MsgBox.h"
+#include "OwnCluster.h"
 #include "Recordset.h"
 #include "RegisterDatabase.h"
 #include "RegisterWindows.h"
@@ -52,6 +54,25 @@ const QString kDeleteConflict = QStringLiteral(
     "Άλλος χρήστης άλλαξε την εγγραφή αφού εμφανίστηκε εδώ· η διαγραφή δεν έγινε.\r\n"
     "Να εμφανιστεί η εγγραφή όπως είναι τώρα;");
 const QString kGone = QStringLiteral("Η εγγραφή δεν βρέθηκε: ίσως τη διέγραψε άλλος χρήστης.");
+const QString kCorrectedAfterLoss = QStringLiteral(
+    "Η σύνδεση με τη βάση δεδομένων χάθηκε πριν φτάσει η απάντηση της βάσης· η καταχώρηση βρέθηκε "
+    "διορθωμένη: η διόρθωση έγινε.");
+const QString kDeletedAfterLoss = QStringLiteral(
+    "Η σύνδεση με τη βάση δεδομένων χάθηκε πριν φτάσει η απάντηση της βάσης· η καταχώρηση βρέθηκε "
+    "διαγραμμένη: η διαγραφή έγινε.");
+const QString kCorrectionLost = QStringLiteral(
+    "Η σύνδεση με τη βάση δεδομένων χάθηκε. Η διόρθωση δεν έγινε. Ό,τι πληκτρολογήσατε είναι ακόμη στα "
+    "πεδία: πατήστε «Διόρθωση» για να γίνει.");
+const QString kDeletionLost = QStringLiteral(
+    "Η σύνδεση με τη βάση δεδομένων χάθηκε. Η διαγραφή δεν έγινε· η καταχώρηση είναι ακόμη αποθηκευμένη: "
+    "πατήστε «Διαγραφή» για να τη διαγράψετε.");
+const QString kCorrectionUnknown = QStringLiteral(
+    "Η σύνδεση με τη βάση δεδομένων χάθηκε. Δεν είναι ακόμη γνωστό αν η διόρθωση έγινε. Ό,τι "
+    "πληκτρολογήσατε είναι ακόμη στα πεδία: όταν η σύνδεση αποκατασταθεί, πατήστε «Διόρθωση»· θα ελεγχθεί "
+    "πρώτα αν η διόρθωση έγινε.");
+const QString kDeletionUnknown = QStringLiteral(
+    "Η σύνδεση με τη βάση δεδομένων χάθηκε. Δεν είναι ακόμη γνωστό αν η διαγραφή έγινε. Όταν η σύνδεση "
+    "αποκατασταθεί, πατήστε «Διαγραφή»· θα ελεγχθεί πρώτα αν η καταχώρηση διαγράφηκε.");
 
 QStringList column(const QString& sql) {
     QStringList out;
@@ -164,8 +185,9 @@ class TestLookup : public QObject {
     std::unique_ptr<WindowSession> m_session;
 
     // The session on the register, with a few rows in the list; the editor opened as the menu does.
-    std::unique_ptr<frmLookup> open(TestDatabase& db, int menuIndex) {
-        gConn = db.conn();
+    std::unique_ptr<frmLookup> open(TestDatabase& db, int menuIndex) { return open(db.conn(), menuIndex); }
+    std::unique_ptr<frmLookup> open(const ConnectionPtr& conn, int menuIndex) {
+        gConn = conn;
         gUser = std::make_shared<cls_User>();
         gUser->UserId = kUserId;
         const frmMDI::LookupList list = frmMDI::LookupListOf(menuIndex);
@@ -630,6 +652,291 @@ private slots:
         QCOMPARE(prompts(), QStringList());
         QCOMPARE(column("SELECT MODUSER FROM L_APO WHERE DESCR='Δήμος Αθηναίων'"), QStringList{"5"});
         QCOMPARE(currentDescr(*form), QStringLiteral("Δήμος Αθηναίων"));
+    }
+
+    // The boxes' limits come from the catalogue. A read that fails, at opening or after a change,
+    // leaves them as they were (the installation's sizes before any read): no code is cut or
+    // stored cut, no correction of another user's change passes unchecked, each failure told once.
+    void limitsKeptOnFailedRead_data() { TestDatabase::addBackendRows(); }
+    void limitsKeptOnFailedRead() {
+        TEST_REGISTER(db);
+        auto form = open(db, 0);
+        QVERIFY(form);
+        QVERIFY(
+            gConn->Execute("INSERT INTO L_TMHMATA (CODE, DESCR, MODUSER) VALUES ('ΔΙΟΙΚ', 'Διοίκηση', 1)"));
+        const frmMDI::LookupList list = frmMDI::LookupListOf(0);
+        // The connection drops before each statement of an opening in turn.
+        for (int n = 1; n <= 4; ++n) {
+            MsgBoxHook::Clear();
+            gConn->InjectFault(n, Connection::Fault::DropConnection, Connection::Point::Statement);
+            frmLookup other;
+            QVERIFY(other.Init(list.caption, list.table, list.codeField, list.descrField, list.reportNo,
+                               list.idField, false));
+            gConn->ClearFault();
+            QVERIFY2(MsgBoxHook::Log().size() <= 1, qPrintable(prompts().join('\n')));
+            QCOMPARE(other.txt[0]->maxLength(), 10);
+            QCOMPARE(other.txt[1]->maxLength(), 50);
+            other.tdbg_HeadClick(1);
+            QVERIFY(standOn(other, "Διοίκηση"));
+            QCOMPARE(other.txt[0]->text(), QStringLiteral("ΔΙΟΙΚ"));
+            QVERIFY(db.openAnother()->Execute("UPDATE L_TMHMATA SET MODUSER=9 WHERE CODE='ΔΙΟΙΚ'"));
+            MsgBoxHook::Clear();
+            MsgBoxHook::QueueAnswer(vb::vbNo);
+            other.txt[1]->setText(QStringLiteral("Διοίκηση 2"));
+            other.cmd_Click(1);
+            QCOMPARE(prompts(), QStringList{clsDBForm::ConflictQuestion()});
+            QCOMPARE(column("SELECT DESCR, MODUSER FROM L_TMHMATA WHERE CODE='ΔΙΟΙΚ'"),
+                     QStringList{"Διοίκηση|9"});
+        }
+        // The same around a correction.
+        for (int n = 1; n <= 4; ++n) {
+            form->tdbg_HeadClick(1);
+            QVERIFY(standOn(*form, column("SELECT DESCR FROM L_TMHMATA WHERE CODE='ΔΙΟΙΚ'").value(0)));
+            QCOMPARE(form->txt[0]->text(), QStringLiteral("ΔΙΟΙΚ"));
+            form->txt[1]->setText(QStringLiteral("Διοίκηση %1").arg(n));
+            MsgBoxHook::Clear();
+            gConn->InjectFault(n, Connection::Fault::DropConnection, Connection::Point::Statement);
+            form->cmd_Click(1);
+            gConn->ClearFault();
+            QVERIFY2(MsgBoxHook::Log().size() <= 1, qPrintable(prompts().join('\n')));
+            QCOMPARE(form->txt[0]->maxLength(), 10);
+            QCOMPARE(form->txt[0]->text(), QStringLiteral("ΔΙΟΙΚ"));
+            QCOMPARE(column("SELECT count(*) FROM L_TMHMATA WHERE CODE='ΔΙΟΙΚ'"), QStringList{"1"});
+        }
+    }
+
+    // A stored description longer than the box's limit (a column wider than the installation's,
+    // or one SQLite did not hold to its size) is shown whole, whichever read of an opening fails.
+    void storedTextNeverCut_data() { TestDatabase::addBackendRows(); }
+    void storedTextNeverCut() {
+        TEST_REGISTER(db);
+        auto form = open(db, 4);
+        QVERIFY(form);
+        if (db.backend() == Backend::PostgreSQL)
+            QVERIFY(gConn->Execute("ALTER TABLE L_TOPOS ALTER COLUMN DESCR TYPE varchar(40)"));
+        const QString wide = QStringLiteral("Περιφερειακή Ενότητα Θεσσαλονίκης");  // 33 characters
+        QVERIFY(gConn->Execute(QStringLiteral("INSERT INTO L_TOPOS (DESCR, MODUSER) VALUES (%1, 1)")
+                                   .arg(StrHelper::SqlValue(wide))));
+        const frmMDI::LookupList list = frmMDI::LookupListOf(4);
+        for (int n = 1; n <= 4; ++n) {
+            gConn->InjectFault(n, Connection::Fault::DropConnection, Connection::Point::Statement);
+            frmLookup other;
+            QVERIFY(other.Init(list.caption, list.table, list.codeField, list.descrField, list.reportNo,
+                               list.idField, false));
+            gConn->ClearFault();
+            if (gridColumn(other, 1).isEmpty()) other.tdbg_HeadClick(1);
+            QVERIFY2(standOn(other, wide), qPrintable(QString::number(n) + ": " + other.txt[1]->text()));
+        }
+    }
+
+    // With the server away, each action of the editor is one message, never a second one about
+    // reading the list again.
+    void oneBoxWithServerAway_data() {
+        QTest::addColumn<QString>("server");
+        QTest::newRow("sqlite") << "sqlite";
+        QTest::newRow("postgresql") << "postgresql";
+    }
+    void oneBoxWithServerAway() {
+        QFETCH(QString, server);
+        std::unique_ptr<TestDatabase> file;
+        std::unique_ptr<OwnCluster> cluster;
+        ConnectionPtr conn;
+        if (server == QLatin1String("sqlite")) {
+            file = std::make_unique<TestDatabase>(Backend::SQLite);
+            QVERIFY(file->ok() && createRegister(*file));
+            conn = file->conn();
+        } else {
+            if (const QString why = OwnCluster::unavailable(); !why.isEmpty()) QSKIP(qPrintable(why));
+            cluster = std::make_unique<OwnCluster>();
+            QVERIFY(cluster->init() && cluster->start());
+            QString error;
+            conn = cluster->openRegister(&error);
+            QVERIFY2(conn, qPrintable(error));
+        }
+        auto form = open(conn, 0);
+        QVERIFY(form);
+        QVERIFY(standOn(*form, "Γραμματεία"));
+        const QString path = conn->DatabaseName();
+        if (file) {
+            QVERIFY(QFile::rename(path, path + ".away"));
+            conn->InjectFault(1, Connection::Fault::DropConnection, Connection::Point::Statement);
+            Recordset rs;
+            rs.Open(QStringLiteral("SELECT 1"), conn);
+        } else {
+            QVERIFY(cluster->stop(QStringLiteral("immediate")));
+        }
+        for (const int action : {0, 1, 2, 3}) {
+            MsgBoxHook::Clear();
+            form->txt[0]->setText(QStringLiteral("Ε"));
+            form->txt[1]->setText(QStringLiteral("Νέο"));
+            if (action == 2) MsgBoxHook::QueueAnswer(vb::vbYes);
+            if (action == 3)
+                form->tdbg_HeadClick(0);
+            else
+                form->cmd_Click(action);
+            QStringList boxes = prompts();
+            boxes.removeAll(kDelete);
+            QVERIFY2(boxes.size() == 1, qPrintable(QString::number(action) + ": " + boxes.join("\n----\n")));
+            QVERIFY2(boxes.first().contains(QStringLiteral("Η σύνδεση με τη βάση δεδομένων χάθηκε")),
+                     qPrintable(boxes.first()));
+            QVERIFY(!boxes.first().contains(QStringLiteral("frmLookUp")) || action == 3);
+            QCOMPARE(form->txt[1]->text(), QStringLiteral("Νέο"));
+        }
+        if (file) QVERIFY(QFile::rename(path + ".away", path));
+        form.reset();
+        gConn.reset();
+    }
+
+    // A correction or deletion whose commit's answer was lost: once the connection is back the
+    // window finds out what became of it and says which; the next press finishes what was not
+    // done, and is never refused as another user's change.
+    void changeAnswerLost_data() {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("fate");
+        for (const Backend b : TestDatabase::configuredBackends())
+            for (const char* change : {"correct", "delete"})
+                for (const char* fate : {"stored", "not stored", "stored, not readable"})
+                    QTest::newRow(qPrintable(TestDatabase::backendTag(b) + ' ' + change + ", " + fate))
+                        << TestDatabase::backendTag(b) << QString::fromLatin1(change)
+                        << QString::fromLatin1(fate);
+    }
+    void changeAnswerLost() {
+        QFETCH(QString, change);
+        QFETCH(QString, fate);
+        TEST_REGISTER(db);
+        auto form = open(db, 0);
+        QVERIFY(form);
+        QVERIFY(standOn(*form, "Γραμματεία"));
+        const bool deleting = change == QLatin1String("delete");
+        const auto row = [] { return column("SELECT DESCR, MODUSER FROM L_TMHMATA WHERE CODE='Β'"); };
+        const QStringList before{"Γραμματεία|1"},
+            done = deleting ? QStringList() : QStringList{"Γραμματεία Α'|5"};
+        const auto press = [&] {
+            MsgBoxHook::Clear();
+            if (deleting) MsgBoxHook::QueueAnswer(vb::vbYes);
+            form->cmd_Click(deleting ? 2 : 1);
+            QStringList boxes = prompts();
+            boxes.removeAll(kDelete);
+            return boxes;
+        };
+        if (!deleting) form->txt[1]->setText(QStringLiteral("Γραμματεία Α'"));
+        const bool reached = InjectCommitFate(fate);
+        const QStringList boxes = press();
+        gConn->ClearFault();
+        QVERIFY(!gConn->InTransaction());
+        QCOMPARE(row(), reached ? done : before);
+        QCOMPARE(boxes.size(), 1);
+        if (fate == QLatin1String("stored")) {
+            QCOMPARE(boxes.first(), deleting ? kDeletedAfterLoss : kCorrectedAfterLoss);
+            QCOMPARE(MsgBoxHook::Log().last().icon(), int(vb::vbInformation));
+            if (deleting) {
+                QVERIFY(!gridColumn(*form, 1).contains(QStringLiteral("Γραμματεία")));
+                return;
+            }
+            // Shown as it is now, it takes another correction.
+            QCOMPARE(form->txt[1]->text(), QStringLiteral("Γραμματεία Α'"));
+            form->txt[1]->setText(QStringLiteral("Γραμματεία Β'"));
+            QCOMPARE(press(), QStringList());
+            QCOMPARE(row(), QStringList{"Γραμματεία Β'|5"});
+            return;
+        }
+        const bool lost = fate == QLatin1String("not stored");
+        const QString told = lost ? (deleting ? kDeletionLost : kCorrectionLost)
+                                  : (deleting ? kDeletionUnknown : kCorrectionUnknown);
+        QVERIFY2(boxes.first().contains(told), qPrintable(boxes.first()));
+        QCOMPARE(MsgBoxHook::Log().last().icon(), int(vb::vbCritical));
+        if (!deleting) QCOMPARE(form->txt[1]->text(), QStringLiteral("Γραμματεία Α'"));
+        // The next press: done once.
+        const QStringList again = press();
+        QCOMPARE(again,
+                 lost ? QStringList() : QStringList{deleting ? kDeletedAfterLoss : kCorrectedAfterLoss});
+        QCOMPARE(row(), done);
+        QVERIFY(!gConn->InTransaction());
+        if (deleting) {
+            QVERIFY(!gridColumn(*form, 1).contains(QStringLiteral("Γραμματεία")));
+            return;
+        }
+        QCOMPARE(currentDescr(*form), QStringLiteral("Γραμματεία Α'"));
+        form->txt[1]->setText(QStringLiteral("Γραμματεία Β'"));
+        QCOMPARE(press(), QStringList());
+        QCOMPARE(row(), QStringList{"Γραμματεία Β'|5"});
+    }
+
+    // Other values typed over an addition not known to be stored: the earlier one is judged
+    // first and told; what was typed since stays in the boxes, and the next press adds it.
+    void typedOverUnknownAdd_data() {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<bool>("stored");
+        for (const Backend b : TestDatabase::configuredBackends()) {
+            QTest::newRow(qPrintable(TestDatabase::backendTag(b) + " earlier stored"))
+                << TestDatabase::backendTag(b) << true;
+            QTest::newRow(qPrintable(TestDatabase::backendTag(b) + " earlier not stored"))
+                << TestDatabase::backendTag(b) << false;
+        }
+    }
+    void typedOverUnknownAdd() {
+        QFETCH(bool, stored);
+        TEST_REGISTER(db);
+        auto form = open(db, 0);
+        QVERIFY(form);
+        form->txt[0]->setText(QStringLiteral("Δ1"));
+        form->txt[1]->setText(QStringLiteral("Νέα υπηρεσία"));
+        // The commit reaches the server or not; the list cannot be read right after.
+        gConn->InjectCall(1, Connection::Point::Commit, [] {
+            gConn->InjectFault(1, Connection::Fault::FailStatement, Connection::Point::Statement);
+        });
+        gConn->InjectFault(1, stored ? Connection::Fault::LoseAnswer : Connection::Fault::DropConnection,
+                           Connection::Point::Commit);
+        form->cmd_Click(0);
+        gConn->ClearFault();
+        QCOMPARE(MsgBoxHook::Log().size(), 1);
+        QVERIFY2(MsgBoxHook::Log().first().prompt.contains(kAddUnknown),
+                 qPrintable(MsgBoxHook::Log().first().prompt));
+        const auto added = [] {
+            return column("SELECT CODE, DESCR FROM L_TMHMATA WHERE MODUSER=5 ORDER BY CODE");
+        };
+        MsgBoxHook::Clear();
+        form->txt[0]->setText(QStringLiteral("Δ2"));
+        form->txt[1]->setText(QStringLiteral("Άλλη υπηρεσία"));
+        form->cmd_Click(0);
+        QCOMPARE(prompts().size(), 1);
+        QVERIFY2(prompts().first().contains(QStringLiteral("«Δ1 - Νέα υπηρεσία»")) &&
+                     prompts().first().contains(stored ? QStringLiteral("βρέθηκε αποθηκευμένη: προστέθηκε")
+                                                       : QStringLiteral("δεν είχε προστεθεί")),
+                 qPrintable(prompts().first()));
+        QCOMPARE(added(), stored ? QStringList{"Δ1|Νέα υπηρεσία"} : QStringList());
+        QCOMPARE(form->txt[0]->text(), QStringLiteral("Δ2"));
+        QCOMPARE(form->txt[1]->text(), QStringLiteral("Άλλη υπηρεσία"));
+        MsgBoxHook::Clear();
+        form->cmd_Click(0);
+        QCOMPARE(prompts(), QStringList());
+        QCOMPARE(added(), stored ? (QStringList{"Δ1|Νέα υπηρεσία", "Δ2|Άλλη υπηρεσία"})
+                                 : QStringList{"Δ2|Άλλη υπηρεσία"});
+        QCOMPARE(currentDescr(*form), QStringLiteral("Άλλη υπηρεσία"));
+    }
+
+    // The look-up of the list's token column fails, and the commit's answer would be lost: the
+    // addition is not made unjudgeable; what the user is told is what was stored.
+    void addTokenLookupFails_data() { TestDatabase::addBackendRows(); }
+    void addTokenLookupFails() {
+        TEST_REGISTER(db);
+        auto form = open(db, 0);
+        QVERIFY(form);
+        form->txt[0]->setText(QStringLiteral("Δ1"));
+        form->txt[1]->setText(QStringLiteral("Νέα υπηρεσία"));
+        gConn->InjectFault(1, Connection::Fault::FailStatement, Connection::Point::Statement);
+        gConn->InjectFault(1, Connection::Fault::LoseAnswer, Connection::Point::Commit);
+        form->cmd_Click(0);
+        gConn->ClearFault();
+        QCOMPARE(MsgBoxHook::Log().size(), 1);
+        QVERIFY2(MsgBoxHook::Log().first().prompt.contains(QStringLiteral("Η προσθήκη δεν έγινε.")),
+                 qPrintable(MsgBoxHook::Log().first().prompt));
+        QCOMPARE(column("SELECT count(*) FROM L_TMHMATA WHERE CODE='Δ1'"), QStringList{"0"});
+        MsgBoxHook::Clear();
+        form->cmd_Click(0);
+        QCOMPARE(prompts(), QStringList());
+        QCOMPARE(column("SELECT count(*) FROM L_TMHMATA WHERE CODE='Δ1'"), QStringList{"1"});
     }
 
     // Two editors on one list: the second deletes the entry the first corrected after it was

@@ -1735,6 +1735,7 @@ private slots:
         const QList<std::pair<const char*, QStringList>> cases{
             {"date range", {"Δεύτερη", "Τρίτη"}}, {"one day", {"Τρίτη"}},
             {"department", {"Δεύτερη"}},          {"type", {"Πρώτη"}},
+            {"department, codes not read", {"Δεύτερη"}},
             {"subject contains", {"Τρίτη"}},
         };
         for (const Backend b : TestDatabase::configuredBackends())
@@ -1768,8 +1769,11 @@ private slots:
         } else if (kind == QLatin1String("one day")) {
             form->dtSearch[0]->SetValue(d1.addDays(2));
             form->dtSearch[1]->SetValue(d1.addDays(2));
-        } else if (kind == QLatin1String("department")) {
+        } else if (kind.startsWith(QLatin1String("department"))) {
             form->txtSearch[10]->setText(QStringLiteral("T2"));
+            // The departments' read fails, the connection kept.
+            if (kind != QLatin1String("department"))
+                gConn->InjectFault(1, Connection::Fault::FailStatement, Connection::Point::Statement);
         } else if (kind == QLatin1String("type")) {
             form->txtSearch[3]->setText(QStringLiteral("fax"));
         } else {

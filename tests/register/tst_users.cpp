@@ -52,6 +52,15 @@ const QString kLost = QStringLiteral("Η σύνδεση με τη βάση δε�
 const QString kAddedAfterLoss = QStringLiteral(
     "Η σύνδεση με τη βάση δεδομένων χάθηκε πριν φτάσει η απάντηση της βάσης· ο χρήστης βρέθηκε "
     "αποθηκευμένος: προστέθηκε.");
+const QString kDeletedAfterLoss = QStringLiteral(
+    "Η σύνδεση με τη βάση δεδομένων χάθηκε πριν φτάσει η απάντηση της βάσης· η εγγραφή βρέθηκε "
+    "διαγραμμένη: η διαγραφή έγινε.");
+const QString kDeleteLost = QStringLiteral(
+    "Η σύνδεση με τη βάση δεδομένων χάθηκε. Η διαγραφή δεν έγινε· η εγγραφή είναι ακόμη αποθηκευμένη: "
+    "πατήστε «Διαγρ.» για να τη διαγράψετε.");
+const QString kDeleteUnknown = QStringLiteral(
+    "Η σύνδεση με τη βάση δεδομένων χάθηκε. Δεν είναι ακόμη γνωστό αν η διαγραφή έγινε. Όταν η σύνδεση "
+    "αποκατασταθεί, πατήστε «Διαγρ.»· θα ελεγχθεί πρώτα αν η εγγραφή διαγράφηκε.");
 const QString kCommitLost = QStringLiteral(
     "Η σύνδεση με τη βάση δεδομένων χάθηκε. Η εγγραφή δεν αποθηκεύτηκε. Ό,τι πληκτρολογήσατε είναι ακόμη "
     "στη φόρμα: πατήστε «Αποθήκ.» για να την αποθηκεύσετε.");
@@ -145,6 +154,16 @@ class TestUsers : public QObject {
         form->activateWindow();
         if (!QTest::qWaitForWindowActive(form.get())) return nullptr;
         return form;
+    }
+
+    // A row per backend and fate of a commit (InjectCommitFate).
+    static void commitFateRows() {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("fate");
+        for (const Backend b : TestDatabase::configuredBackends())
+            for (const char* fate : {"stored", "not stored", "stored, not readable"})
+                QTest::newRow(qPrintable(TestDatabase::backendTag(b) + ' ' + fate))
+                    << TestDatabase::backendTag(b) << QString::fromLatin1(fate);
     }
 
     // A new user typed into the record page in clear display; not saved.
@@ -669,14 +688,7 @@ private slots:
     // A new user whose commit's answer was lost: once the connection is back the window finds
     // out whether the user was stored and says which; a second save never stores a second user
     // (nor calls the name taken by the user's own entry).
-    void addAnswerLost_data() {
-        QTest::addColumn<QString>("backend");
-        QTest::addColumn<QString>("fate");
-        for (const Backend b : TestDatabase::configuredBackends())
-            for (const char* fate : {"stored", "not stored", "stored, not readable"})
-                QTest::newRow(qPrintable(TestDatabase::backendTag(b) + ' ' + fate))
-                    << TestDatabase::backendTag(b) << QString::fromLatin1(fate);
-    }
+    void addAnswerLost_data() { commitFateRows(); }
     void addAnswerLost() {
         QFETCH(QString, fate);
         TEST_REGISTER(db, .supervisorName = "ADMIN", .supervisorPassword = "ADMIN1");
@@ -709,6 +721,68 @@ private slots:
         QVERIFY(!form->f().Editing());
         QCOMPARE(users(), QStringLiteral("1"));
         QCOMPARE(PswFormat::Read(userValue("maria", "U_PSW")), QStringLiteral("ΚΩΔΙΚΟΣ"));
+    }
+
+    // A delete whose commit's answer was lost: the window finds out whether the user is gone and
+    // says which; the next press finishes what was not done, never calling it another's doing.
+    void deleteAnswerLost_data() { commitFateRows(); }
+    void deleteAnswerLost() {
+        QFETCH(QString, fate);
+        TEST_REGISTER(db, .supervisorName = "ADMIN", .supervisorPassword = "ADMIN1");
+        auto form = open(db);
+        QVERIFY(form);
+        QVERIFY(addUser(QStringLiteral("maria"), QStringLiteral("ΚΩΔΙΚΟΣ"), Rights::ProtocolRead, 30, 10) >
+                0);
+        QVERIFY(showUser(*form, "maria"));
+        const auto press = [&] {
+            MsgBoxHook::Clear();
+            MsgBoxHook::QueueAnswer(vb::vbYes);
+            form->key("del");
+            QStringList boxes = prompts();
+            boxes.removeAll(kDeleteQuestion);
+            return boxes;
+        };
+        const bool reached = InjectCommitFate(fate);
+        const QStringList boxes = press();
+        gConn->ClearFault();
+        QVERIFY(!gConn->InTransaction());
+        QCOMPARE(userValue("maria", "U_NAME"), reached ? QStringLiteral("<none>") : QStringLiteral("maria"));
+        QCOMPARE(boxes.size(), 1);
+        if (fate == QLatin1String("stored")) {
+            QCOMPARE(boxes.first(), kDeletedAfterLoss);
+            QCOMPARE(MsgBoxHook::Log().last().icon(), int(vb::vbInformation));
+            QCOMPARE(form->adodc->RecordCount(), 1);
+            return;
+        }
+        const bool lost = fate == QLatin1String("not stored");
+        QVERIFY2(boxes.first().contains(lost ? kDeleteLost : kDeleteUnknown), qPrintable(boxes.first()));
+        QCOMPARE(form->f().CurrentKey().isNull(), false);
+        QCOMPARE(press(), lost ? QStringList() : QStringList{kDeletedAfterLoss});
+        QCOMPARE(userValue("maria", "U_NAME"), QStringLiteral("<none>"));
+        QCOMPARE(form->adodc->RecordCount(), 1);
+    }
+
+    // The look-up of the token column fails before a new user's commit whose answer is lost: the
+    // save is not made unjudgeable; told not saved, nothing was stored, and the next save stores once.
+    void saveTokenLookupFails_data() { TestDatabase::addBackendRows(); }
+    void saveTokenLookupFails() {
+        TEST_REGISTER(db, .supervisorName = "ADMIN", .supervisorPassword = "ADMIN1");
+        auto form = open(db);
+        QVERIFY(form);
+        typeNewUser(*form, QStringLiteral("maria"), QStringLiteral("ΚΩΔΙΚΟΣ"), Rights::ProtocolRead);
+        MsgBoxHook::Clear();
+        // The second statement of the save, after the check of the name.
+        gConn->InjectFault(2, Connection::Fault::FailStatement, Connection::Point::Statement);
+        gConn->InjectFault(1, Connection::Fault::LoseAnswer, Connection::Point::Commit);
+        form->key("save");
+        gConn->ClearFault();
+        QCOMPARE(MsgBoxHook::Log().size(), 1);
+        QVERIFY(form->f().Editing());
+        QCOMPARE(scalar("SELECT count(*) FROM USERS WHERE U_NAME='maria'"), QStringLiteral("0"));
+        MsgBoxHook::Clear();
+        form->key("save");
+        QCOMPARE(prompts(), QStringList());
+        QCOMPARE(scalar("SELECT count(*) FROM USERS WHERE U_NAME='maria'"), QStringLiteral("1"));
     }
 
     // Two users windows: the second deletes the user the first corrected after it was shown:

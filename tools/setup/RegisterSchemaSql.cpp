@@ -1,5 +1,6 @@
 #include "RegisterSchemaSql.h"
 
+#include "LookupSizes.h"
 #include "NewVersionCheckFor.h"
 
 namespace {
@@ -159,10 +160,10 @@ QStringList protocolTable(const Ddl& d, bool pre) {
     return out;
 }
 
-QStringList lookupTable(const Ddl& d, const QString& name, int length, bool withCode) {
+QStringList lookupTable(const Ddl& d, const QString& name, bool withCode) {
     QStringList cols{d.key("ID")};
-    if (withCode) cols << d.text("CODE", 10);
-    cols << d.text("DESCR", length, true) << d.rowState();
+    if (withCode) cols << d.text("CODE", LookupSizes::Of(name, "CODE"));
+    cols << d.text("DESCR", LookupSizes::Of(name, "DESCR"), true) << d.rowState();
     return QStringList{d.table(name, cols)} + d.modifiedTrigger(name, "ID");
 }
 
@@ -197,12 +198,12 @@ QStringList Objects(Backend backend, bool preUpgrade) {
                                   d.text("FILETYPE", 10), d.integer("MODUSER")})
         << d.index("IX_PROT_FILES_PR_ID", "PROT_FILES", "PR_ID");
 
-    out << lookupTable(d, "L_TMHMATA", 50, true) << lookupTable(d, "L_TYPOI", 50, true)
-        << lookupTable(d, "L_APO", 50, false) << lookupTable(d, "L_PROS", 50, false)
-        << lookupTable(d, "L_TOPOS", 20, false) << lookupTable(d, "L_ARMODIOS", 50, false)
-        << lookupTable(d, "L_PHRASES", 300, false);
+    out << lookupTable(d, "L_TMHMATA", true) << lookupTable(d, "L_TYPOI", true)
+        << lookupTable(d, "L_APO", false) << lookupTable(d, "L_PROS", false)
+        << lookupTable(d, "L_TOPOS", false) << lookupTable(d, "L_ARMODIOS", false)
+        << lookupTable(d, "L_PHRASES", false);
     if (!preUpgrade)
-        out << lookupTable(d, "L_ARXEIOTHETHSH", 50, false)
+        out << lookupTable(d, "L_ARXEIOTHETHSH", false)
             << d.index("IX_L_ARXEIOTHETHSH", "L_ARXEIOTHETHSH", "DESCR");
     // L_ARXEIOTHETHSH comes with the schema upgrade too, which gives it only IX_L_ARXEIOTHETHSH.
     for (const QString& table : PickerTables()) out << pickerIndex(d, table, preUpgrade);
