@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -576,8 +577,9 @@ private slots:
         cls_Zip z;
         z.Progress = [&](qint64, qint64) { recordModes({dir.filePath("zip")}, &seen); };
         QVERIFY(z.ZipFile(source, zip, ""));
+        // What stood at the name keeps its own mode until the new archive replaces it whole.
         for (auto it = seen.cbegin(); it != seen.cend(); ++it)
-            if (it.key() != "Prot.zip" || !link) QVERIFY2(it.value() == 0600, qPrintable(it.key()));
+            if (it.key() != "Prot.zip") QVERIFY2(it.value() == 0600, qPrintable(it.key()));
         QVERIFY(!QFileInfo(zip).isSymLink());
         QCOMPARE(int(FileModes::ModeOf(zip)), 0600);
         QCOMPARE(int(FileModes::ModeOf(other)), 0644);
@@ -647,7 +649,8 @@ private slots:
         cls_Zip z;
         z.Progress = [&](qint64, qint64) { recordModes({floppy}, &seen); };
         QVERIFY(z.ZipFile(disk.source, zip, ""));
-        QVERIFY(seen.contains("Prot-2024-02-03_090507.z01.tmp"));
+        // The first volume was seen while written, in a private folder on its disk.
+        QVERIFY(!seen.keys().filter(QRegularExpression("^\\.kessbo-zip-\\w{6}/Prot-2024-02-03_090507\\.z01$")).isEmpty());
         recordModes({floppy}, &seen);
         for (auto it = seen.cbegin(); it != seen.cend(); ++it)
             QVERIFY2(it.value() == 0600, qPrintable(it.key()));
