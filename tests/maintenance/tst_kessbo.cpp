@@ -885,6 +885,7 @@ private slots:
         const QString bak = inst.oldBackup(label);
         QString swapped;
         PrivateFolder::AfterMake() = [&](const QString& path) {
+            if (!path.contains("/.kessbo-dump-")) return;
             swapped = path;
             QVERIFY(QFile::rename(path, inst.dir.filePath("made")));
             QVERIFY(QDir().mkdir(path));
@@ -894,7 +895,6 @@ private slots:
         };
         const auto unhook = qScopeGuard([] { PrivateFolder::AfterMake() = nullptr; });
         runBackup(1);
-        QVERIFY(swapped.contains("/.kessbo-dump-"));
         QCOMPARE(prompts(), QStringList{"b3 Δεν δημιουργήθηκε με το Αντίγραφο Ασφαλείας.\r\nΑιτία: 70 - Ο "
                                         "προσωρινός φάκελος " +
                                         swapped + " αντικαταστάθηκε από φάκελο που δεν είναι μόνο δικός σας."});
