@@ -154,11 +154,14 @@ int WriteSplitZip(const SplitZipTarget& target, const DeflatedEntry& entry, QIOD
     const auto startVolume = [&]() -> int {
         for (;;) {
             if (!target.askDisk(disk)) return 1;
+            if (target.room(folder) < kMinVolume) continue;
+            volume = std::make_unique<Volume>(volumeName(target.zipPath, disk, false));
+            if (const int rc = volume->open()) return rc;
+            // The private folder takes its share of the disk: the volume gets what is left.
             room = target.room(folder);
-            if (room >= kMinVolume) break;
+            if (room >= kMinVolume) return 0;
+            volume.reset();
         }
-        volume = std::make_unique<Volume>(volumeName(target.zipPath, disk, false));
-        return volume->open();
     };
     const auto closeVolume = [&](bool last) -> int {
         const QString name = volumeName(target.zipPath, disk, last);

@@ -262,7 +262,8 @@ private slots:
         const qint64 size = QFileInfo(zip).size();
         const int ratio = int(std::lround(100.0 - 100.0 * double(size) / double(data.size())));
         QCOMPARE(z.ZipInfo(), cls_Zip::SummaryText(size, ratio));
-        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);  // no temporary left
+        // No temporary left, nor the private folder the archive was written in.
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 3);
 
         cls_Zip u;
         QVERIFY(u.UnZipFile(zip, folder + "/out", ""));
@@ -316,6 +317,8 @@ private slots:
                                           << "Ο φάκελος προορισμού δεν υπάρχει.";
         QTest::newRow("relative target") << "relative"
                                          << "Ο φάκελος προορισμού δεν υπάρχει.";
+        QTest::newRow("target others could rename in") << "open"
+                                                       << "Δεν επιτρέπεται η εγγραφή στον φάκελο προορισμού.";
     }
     void failuresReported() {
         QFETCH(QString, what);
@@ -328,12 +331,18 @@ private slots:
         if (what == "source") source = dir.filePath("missing.bak");
         if (what == "target") zip = dir.filePath("no/a.zip");
         if (what == "relative") zip = "A:/a.zip";
+        if (what == "open") {
+            QVERIFY(QDir().mkpath(dir.filePath("open")));
+            QCOMPARE(::chmod(QFile::encodeName(dir.filePath("open")).constData(), 0777), 0);
+            zip = dir.filePath("open/a.zip");
+        }
         cls_Zip z;
         QVERIFY(!z.ZipFile(source, zip, ""));
         QCOMPARE(prompts(), QStringList{"Σημειώθηκε σφάλμα κατά τη δημιουργία του αρχείου: " + zip +
                                         "\r\n\r\n[" + description + "]"});
         QCOMPARE(MsgBoxHook::Log().at(0).icon(), int(vb::vbCritical));
         QCOMPARE(z.ZipInfo(), cls_Zip::SummaryText(0, 0));
+        if (what == "open") QVERIFY(QDir(dir.filePath("open")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     }
 
     // An archive that is unsafe or too large is refused with its reason, before or while it is
