@@ -272,10 +272,11 @@ struct Restored {
     }
 };
 
-// Gives the folder an access ACL: its mode's entries and one entry for the user or group `id`, with
-// the permissions `perm` and the mask `mask`, in the form the kernel keeps it.
+// Gives the folder an access (or default) ACL: its mode's entries and one entry for the user or
+// group `id`, with the permissions `perm` and the mask `mask`, in the form the kernel keeps it.
 enum AclKind : quint16 { AclUser = 0x02, AclGroup = 0x08 };
-bool setAcl(const QString& path, mode_t mode, AclKind kind, quint32 id, quint16 perm, quint16 mask) {
+bool setAcl(const QString& path, mode_t mode, AclKind kind, quint32 id, quint16 perm, quint16 mask,
+            const char* which = "system.posix_acl_access") {
     QByteArray acl;
     const auto put = [&acl](quint64 v, int bytes) {
         for (int i = 0; i < bytes; ++i) acl += char((v >> (8 * i)) & 0xFF);
@@ -292,8 +293,7 @@ bool setAcl(const QString& path, mode_t mode, AclKind kind, quint32 id, quint16 
     if (kind == AclGroup) entry(AclGroup, perm, id);
     entry(0x10, mask, quint32(-1));
     entry(0x20, mode & 7, quint32(-1));
-    return ::setxattr(QFile::encodeName(path).constData(), "system.posix_acl_access", acl.constData(),
-                      size_t(acl.size()), 0) == 0;
+    return ::setxattr(QFile::encodeName(path).constData(), which, acl.constData(), size_t(acl.size()), 0) == 0;
 }
 }  // namespace
 
@@ -671,6 +671,11 @@ private slots:
         if (shared) QCOMPARE(::chown(QFile::encodeName(file).constData(), uid_t(-1), nogroup), 0);
         Installation inst;
         inst.protocol(db);
+        // Folders whose default ACL would give the user nobody what they make: nothing reaches the
+        // backup or the archive.
+        QVERIFY(QDir().mkpath(inst.backupFolder()));
+        for (const QString& f : {inst.backupFolder(), inst.appFolder()})
+            QVERIFY(setAcl(f, 0700, AclUser, 65534, 7, 7, "system.posix_acl_default"));
         runBackup(1);
         QVERIFY2(prompts().value(0).startsWith("Η διαδικασία ολοκληρώθηκε επιτυχώς!"),
                  qPrintable(prompts().value(0)));
@@ -681,6 +686,7 @@ private slots:
         const int mode = shared ? 0660 : 0600;
         for (const QString& f : {bak, zip}) {
             QCOMPARE(int(FileModes::ModeOf(f)), mode);
+            QVERIFY(::getxattr(QFile::encodeName(f).constData(), "system.posix_acl_access", nullptr, 0) < 0);
             QCOMPARE(QFileInfo(f).groupId() == nogroup, shared);
         }
         QByteArray out;
