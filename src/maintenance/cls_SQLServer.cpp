@@ -55,8 +55,8 @@ struct PrivatePlace {
     // A server that writes the file under its own account makes a new one under the name: that
     // one, in the folder no one else can write, is the backup.
     bool adoptWritten() {
-        struct stat held {
-        }, named{};
+        struct stat held {};
+        struct stat named {};
         if (::fstat(file, &held) != 0 ||
             ::fstatat(own.Fd(), fileName.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0)
             return false;
