@@ -32,7 +32,8 @@ QList<AclEntry> aclOf(int fd, const QByteArray& path) {
     const char* name = "system.posix_acl_access";
     const auto read = [&](QByteArray* data) {
         ssize_t n = ::getxattr(self.constData(), name, data->data(), size_t(data->size()));
-        if (n < 0 && errno == ENOENT) n = ::lgetxattr(path.constData(), name, data->data(), size_t(data->size()));
+        if (n < 0 && errno == ENOENT)
+            n = ::lgetxattr(path.constData(), name, data->data(), size_t(data->size()));
         return n;
     };
     QByteArray data;

@@ -34,8 +34,9 @@ QString unsafeFolder(const FolderTrust::Risk& risk, const QString& folder, const
                      const QString& item, const QString& elsewhere) {
     QString named = QStringLiteral("Ο ") + role + QLatin1Char(' ') + folder;
     if (risk.folder != QFileInfo(folder).canonicalFilePath())
-        named = QStringLiteral("Ο φάκελος ") + risk.folder + QStringLiteral(", μέσα στον οποίο βρίσκεται ο ") +
-                role + QLatin1Char(' ') + folder + QLatin1Char(',');
+        named = QStringLiteral("Ο φάκελος ") + risk.folder +
+                QStringLiteral(", μέσα στον οποίο βρίσκεται ο ") + role + QLatin1Char(' ') + folder +
+                QLatin1Char(',');
     return named + QLatin1Char(' ') + FolderTrust::Sentence(risk) +
            QStringLiteral(": ένας άλλος χρήστης θα μπορούσε να αντικαταστήσει ") + item +
            QStringLiteral(". ") + FolderTrust::Remedy(risk) + QStringLiteral(" ή ") + elsewhere +

@@ -12,8 +12,8 @@
 #include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
-#include <QNetworkInterface>
 #include <QMutex>
+#include <QNetworkInterface>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -293,7 +293,8 @@ bool setAcl(const QString& path, mode_t mode, AclKind kind, quint32 id, quint16 
     if (kind == AclGroup) entry(AclGroup, perm, id);
     entry(0x10, mask, quint32(-1));
     entry(0x20, mode & 7, quint32(-1));
-    return ::setxattr(QFile::encodeName(path).constData(), which, acl.constData(), size_t(acl.size()), 0) == 0;
+    return ::setxattr(QFile::encodeName(path).constData(), which, acl.constData(), size_t(acl.size()), 0) ==
+           0;
 }
 }  // namespace
 
@@ -759,12 +760,15 @@ private slots:
         QTest::addColumn<QString>("sentence");
         QTest::addColumn<QString>("remedy");
         const QString all = "επιτρέπει σε κάθε χρήστη να σβήνει και να αντικαθιστά αρχεία του";
-        const QString group = "επιτρέπει στα μέλη της ομάδας «nogroup» να σβήνουν και να αντικαθιστούν αρχεία του";
+        const QString group =
+            "επιτρέπει στα μέλη της ομάδας «nogroup» να σβήνουν και να αντικαθιστούν αρχεία του";
         const QString aclUser =
             "επιτρέπει με καταχώριση ACL στον χρήστη «nobody» να σβήνει και να αντικαθιστά αρχεία του";
-        const QString aclGroup = "επιτρέπει με καταχώριση ACL στα μέλη της ομάδας «nogroup» να σβήνουν και να "
-                                 "αντικαθιστούν αρχεία του";
-        const QString owner = "ανήκει στον χρήστη «nobody», που μπορεί να σβήνει και να αντικαθιστά αρχεία του";
+        const QString aclGroup =
+            "επιτρέπει με καταχώριση ACL στα μέλη της ομάδας «nogroup» να σβήνουν και να "
+            "αντικαθιστούν αρχεία του";
+        const QString owner =
+            "ανήκει στον χρήστη «nobody», που μπορεί να σβήνει και να αντικαθιστά αρχεία του";
         const QString chmodO = "Αφαιρέστε την εγγραφή από τους άλλους χρήστες (chmod o-w)";
         const QString chmodG = "Αφαιρέστε την εγγραφή από την ομάδα (chmod g-w)";
         const QString chown = "Κάντε τον φάκελο δικό σας (chown)";
@@ -774,19 +778,31 @@ private slots:
             QTest::addRow("%s 0775, a group with another member", where)
                 << archive << 0775 << "group" << group << chmodG;
             QTest::addRow("%s 0755, ACL write for another user", where)
-                << archive << 0755 << "acl-user" << aclUser << "Αφαιρέστε την καταχώριση ACL (setfacl -x u:nobody)";
+                << archive << 0755 << "acl-user" << aclUser
+                << "Αφαιρέστε την καταχώριση ACL (setfacl -x u:nobody)";
             QTest::addRow("%s owned by another user", where) << archive << 0755 << "owner" << owner << chown;
-            QTest::addRow("%s under a folder open to all", where) << archive << 0700 << "above" << all << chmodO;
+            QTest::addRow("%s under a folder open to all", where)
+                << archive << 0700 << "above" << all << chmodO;
         }
         QTest::newRow("backup folder 0773") << false << 0773 << "" << all << chmodO;
         QTest::newRow("backup folder 0755, ACL write for a group")
-            << false << 0755 << "acl-group" << aclGroup << "Αφαιρέστε την καταχώριση ACL (setfacl -x g:nogroup)";
-        QTest::newRow("backup folder 1777") << false << 01777 << "" << "" << "";
-        QTest::newRow("backup folder 1775, a group with another member") << false << 01775 << "group" << ""
+            << false << 0755 << "acl-group" << aclGroup
+            << "Αφαιρέστε την καταχώριση ACL (setfacl -x g:nogroup)";
+        QTest::newRow("backup folder 1777") << false << 01777 << ""
+                                            << ""
+                                            << "";
+        QTest::newRow("backup folder 1775, a group with another member") << false << 01775 << "group"
+                                                                         << ""
                                                                          << "";
-        QTest::newRow("backup folder 0775, this user's group") << false << 0775 << "" << "" << "";
-        QTest::newRow("backup folder 0755, ACL write masked") << false << 0755 << "acl-masked" << "" << "";
-        QTest::newRow("archive folder 1777") << true << 01777 << "" << "" << "";
+        QTest::newRow("backup folder 0775, this user's group") << false << 0775 << ""
+                                                               << ""
+                                                               << "";
+        QTest::newRow("backup folder 0755, ACL write masked") << false << 0755 << "acl-masked"
+                                                              << ""
+                                                              << "";
+        QTest::newRow("archive folder 1777") << true << 01777 << ""
+                                             << ""
+                                             << "";
     }
     void folderOthersCanRenameIn() {
         QFETCH(bool, archive);
@@ -804,8 +820,10 @@ private slots:
             folder = above + (archive ? "/app" : "/dbBackup");
             QVERIFY(QDir().mkpath(above));
             QCOMPARE(::chmod(QFile::encodeName(above).constData(), 0777), 0);
-            if (archive) App::SetPath(folder);
-            else SettingsStore::SaveValue("\\Kessbo", "BackupFolder", folder, false);
+            if (archive)
+                App::SetPath(folder);
+            else
+                SettingsStore::SaveValue("\\Kessbo", "BackupFolder", folder, false);
         }
         QVERIFY(QDir().mkpath(folder));
         const QByteArray path = QFile::encodeName(folder);
@@ -825,9 +843,10 @@ private slots:
             return;
         }
         const QString role = archive ? "φάκελος του αρχείου ZIP " : "φάκελος των αντιγράφων ";
-        const QString named = how == "above"
-                                  ? QString("Ο φάκελος " + above + ", μέσα στον οποίο βρίσκεται ο " + role + folder + ",")
-                                  : QString("Ο " + role + folder);
+        const QString named =
+            how == "above"
+                ? QString("Ο φάκελος " + above + ", μέσα στον οποίο βρίσκεται ο " + role + folder + ",")
+                : QString("Ο " + role + folder);
         QCOMPARE(prompts(), QStringList{kRefused + named + " " + sentence +
                                         ": ένας άλλος χρήστης θα μπορούσε να αντικαταστήσει " +
                                         (archive ? "το αρχείο ZIP. " : "το αντίγραφο. ") + remedy + " ή " +
@@ -855,7 +874,8 @@ private slots:
         // this user, who may rename in any folder).
         PrivateFolder::AfterMake() = [&](const QString& path) {
             if (path.contains("/.kessbo-zip-"))
-                QCOMPARE(::rename(QFile::encodeName(fake).constData(), QFile::encodeName(bak).constData()), 0);
+                QCOMPARE(::rename(QFile::encodeName(fake).constData(), QFile::encodeName(bak).constData()),
+                         0);
         };
         const auto unhook = qScopeGuard([] { PrivateFolder::AfterMake() = nullptr; });
         runBackup(1);
@@ -901,16 +921,19 @@ private slots:
         };
         const auto unhook = qScopeGuard([] { PrivateFolder::AfterMake() = nullptr; });
         runBackup(1);
-        QCOMPARE(prompts(), QStringList{"b3 Δεν δημιουργήθηκε με το Αντίγραφο Ασφαλείας.\r\nΑιτία: 70 - Ο "
-                                        "προσωρινός φάκελος " +
-                                        swapped + " αντικαταστάθηκε από φάκελο που δεν είναι μόνο δικός σας."});
+        QCOMPARE(prompts(),
+                 QStringList{"b3 Δεν δημιουργήθηκε με το Αντίγραφο Ασφαλείας.\r\nΑιτία: 70 - Ο "
+                             "προσωρινός φάκελος " +
+                             swapped + " αντικαταστάθηκε από φάκελο που δεν είναι μόνο δικός σας."});
         QFile kept(bak);
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), QByteArray("OLD"));
         QCOMPARE(QDir(inst.backupFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  (QStringList{QFileInfo(swapped).fileName(), label + ".bak"}));
         QVERIFY(QDir(swapped).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
-        QVERIFY(QDir(inst.appFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+        QVERIFY(QDir(inst.appFolder())
+                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                    .isEmpty());
     }
 
     // A server of the test's own that asks for passwords (scram-sha-256): the backup logs in with
@@ -1089,8 +1112,10 @@ private slots:
         sorted.sort();
         QCOMPARE(all(inst.appFolder()), sorted);
         QCOMPARE(all(inst.floppy()), sorted);
-        QCOMPARE(all(inst.backupFolder()), (QStringList{".kessbo-dump-Ab12Cd7", "db.bak", "keep.kessbo-dump-Ab12Cd"}));
-        for (const QString& d : users) QCOMPARE(all(inst.backupFolder() + "/" + d), QStringList{"db.bak.tmp"});
+        QCOMPARE(all(inst.backupFolder()),
+                 (QStringList{".kessbo-dump-Ab12Cd7", "db.bak", "keep.kessbo-dump-Ab12Cd"}));
+        for (const QString& d : users)
+            QCOMPARE(all(inst.backupFolder() + "/" + d), QStringList{"db.bak.tmp"});
     }
 
     // Kessbo killed while pg_dump runs: pg_dump ends with it, no file holds the password, and
@@ -1220,7 +1245,8 @@ private slots:
                                          {"pg_dump", dump}}) {
             QFile f(root.filePath("15/bin/" + name));
             QVERIFY(f.open(QIODevice::WriteOnly) && f.write(text) == text.size());
-            QVERIFY(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+            QVERIFY(
+                f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
         }
         const QString savedRoot = PgServer::InstallRoot();
         PgServer::InstallRoot() = root.path();
@@ -1239,7 +1265,8 @@ private slots:
             for (QWidget* w : QApplication::allWidgets()) {
                 if (auto* b = qobject_cast<QProgressBar*>(w); b && b->objectName() == "barProgress")
                     bar << std::pair{b->value(), b->maximum()};
-                if (auto* l = qobject_cast<QLabel*>(w); l && l->objectName() == "lblProgress") steps << l->text();
+                if (auto* l = qobject_cast<QLabel*>(w); l && l->objectName() == "lblProgress")
+                    steps << l->text();
             }
         });
         watch.start();
@@ -1248,12 +1275,15 @@ private slots:
         QVERIFY2(prompts().value(0).startsWith("Η διαδικασία ολοκληρώθηκε επιτυχώς!"),
                  qPrintable(prompts().value(0)));
         if (previous) {
-            QVERIFY(std::any_of(bar.cbegin(), bar.cend(),
-                                [](const std::pair<int, int>& v) { return v.first > 0 && v.first < v.second; }));
+            QVERIFY(std::any_of(bar.cbegin(), bar.cend(), [](const std::pair<int, int>& v) {
+                return v.first > 0 && v.first < v.second;
+            }));
         } else {
             const QString dumping = "Αντίγραφο ασφαλείας της βάσης δεδομένων... ";
             QVERIFY2(std::any_of(steps.cbegin(), steps.cend(),
-                                 [&](const QString& t) { return t.startsWith(dumping) && t.size() > dumping.size(); }),
+                                 [&](const QString& t) {
+                                     return t.startsWith(dumping) && t.size() > dumping.size();
+                                 }),
                      qPrintable(steps.join('\n')));
         }
     }

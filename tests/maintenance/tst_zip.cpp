@@ -342,7 +342,9 @@ private slots:
                                         "\r\n\r\n[" + description + "]"});
         QCOMPARE(MsgBoxHook::Log().at(0).icon(), int(vb::vbCritical));
         QCOMPARE(z.ZipInfo(), cls_Zip::SummaryText(0, 0));
-        if (what == "open") QVERIFY(QDir(dir.filePath("open")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+        if (what == "open")
+            QVERIFY(
+                QDir(dir.filePath("open")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     }
 
     // An archive that is unsafe or too large is refused with its reason, before or while it is
@@ -659,7 +661,9 @@ private slots:
         z.Progress = [&](qint64, qint64) { recordModes({floppy}, &seen); };
         QVERIFY(z.ZipFile(disk.source, zip, ""));
         // The first volume was seen while written, in a private folder on its disk.
-        QVERIFY(!seen.keys().filter(QRegularExpression("^\\.kessbo-zip-\\w{6}/Prot-2024-02-03_090507\\.z01$")).isEmpty());
+        QVERIFY(!seen.keys()
+                     .filter(QRegularExpression("^\\.kessbo-zip-\\w{6}/Prot-2024-02-03_090507\\.z01$"))
+                     .isEmpty());
         recordModes({floppy}, &seen);
         for (auto it = seen.cbegin(); it != seen.cend(); ++it)
             QVERIFY2(it.value() == 0600, qPrintable(it.key()));
