@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
@@ -26,9 +27,14 @@ BackupProgress::BackupProgress(QWidget* parent) : QDialog(parent) {
 
 void BackupProgress::Show(const QString& text, qint64 done, qint64 total) {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (isVisible() && text == m_label->text() && now - m_lastPaint < 100) return;
+    if (isVisible() && text == m_text && now - m_lastPaint < 100) return;
     m_lastPaint = now;
-    m_label->setText(text);
+    m_text = text;
+    // Without a total the bar can only show that work goes on: the amount written says how far.
+    m_label->setText(total <= 0 && done > 0
+                         ? text + QLatin1Char(' ') +
+                               QLocale().formattedDataSize(done, 1, QLocale::DataSizeTraditionalFormat)
+                         : text);
     if (total > 0) {
         m_bar->setRange(0, 1000);
         m_bar->setValue(int(std::clamp<qint64>(done * 1000 / total, 0, 1000)));

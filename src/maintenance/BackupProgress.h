@@ -23,5 +23,6 @@ protected:
 private:
     QLabel* m_label = nullptr;
     QProgressBar* m_bar = nullptr;
+    QString m_text;
     qint64 m_lastPaint = 0;
 };

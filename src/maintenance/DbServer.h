@@ -28,6 +28,8 @@ public:
     // The backup file, open for writing, when the caller holds it: a server program writes into
     // this descriptor, never reopening the file by name. -1: none.
     int Output = -1;
+    // The size of the backup this one replaces, how far progress may count on (0: unknown).
+    qint64 ExpectedSize = 0;
     // Writes a consistent backup of the database into the file (which exists and is empty).
     virtual void Backup(const QString& database, const QString& file) = 0;
 

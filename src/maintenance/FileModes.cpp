@@ -12,13 +12,23 @@ Private::~Private() {
     ::umask(m_previous);
 }
 
+namespace {
+Sharing sharingOf(const struct stat& st) {
+    const mode_t group = st.st_mode & 0060;
+    if (!S_ISREG(st.st_mode) || group == 0) return {};
+    return {mode_t(0600 | group), st.st_gid};
+}
+}  // namespace
+
 Sharing SharingOf(const QString& path) {
     struct stat st {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return {};
-    const mode_t group = st.st_mode & 0060;
-    if (group == 0) return {};
-    return {mode_t(0600 | group), st.st_gid};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+    return sharingOf(st);
+}
+
+Sharing SharingOf(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 ? sharingOf(st) : Sharing{};
 }
 
 bool Apply(const QString& path, const Sharing& sharing) {

@@ -29,6 +29,8 @@ struct Sharing {
 
 // How a backup of that file is shared: as the file is with its group, else private.
 Sharing SharingOf(const QString& path);
+// The same for the file open at the descriptor.
+Sharing SharingOf(int fd);
 // Gives the file its group and mode; a group this user may not give keeps it private. False (with
 // errno) when its mode cannot be set.
 bool Apply(const QString& path, const Sharing& sharing);

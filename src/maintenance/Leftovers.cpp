@@ -38,16 +38,24 @@ QStringList Remove(const QStringList& folders) {
             const QString path = dir.filePath(name);
             if (IsLeftover(name) && ownRegularFile(path) && QFile::remove(path)) removed << path;
         }
-        // The private folder of an unfinished backup, with the backup it holds.
-        static const QRegularExpression dumpFolder(QStringLiteral("^\\.kessbo-dump-[A-Za-z0-9]{6}$"));
+        // The private folder of an unfinished backup or archive, with what it holds: Kessbo's
+        // names only, the whole name (a user's "keep.kessbo-dump-…" is not one).
+        static const QRegularExpression privateFolder(
+            QStringLiteral("^\\.kessbo-(?:dump|zip)-[A-Za-z0-9]{6}$"));
+        static const QRegularExpression inside(QStringLiteral(
+            "^(?:.+\\.tmp"  // the .bak while it is written
+            "|.+-\\d{4}-\\d\\d-\\d\\d_\\d{6}\\.(?:zip|z\\d\\d)(?:\\.[A-Za-z0-9]{6})?"  // an archive, a
+                                                                                       // volume, libzip's
+                                                                                       // file
+            ")$"));
         for (const QString& name : dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
             const QString path = dir.filePath(name);
-            if (!dumpFolder.match(name).hasMatch() || !own(path, S_IFDIR)) continue;
-            const QDir inside(path);
-            for (const QString& f : inside.entryList(QDir::Files | QDir::Hidden | QDir::System))
-                if (f.endsWith(QLatin1String(".tmp")) && ownRegularFile(inside.filePath(f)) &&
-                    QFile::remove(inside.filePath(f)))
-                    removed << inside.filePath(f);
+            if (!privateFolder.match(name).hasMatch() || !own(path, S_IFDIR)) continue;
+            const QDir folder(path);
+            for (const QString& f : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+                if (inside.match(f).hasMatch() && ownRegularFile(folder.filePath(f)) &&
+                    QFile::remove(folder.filePath(f)))
+                    removed << folder.filePath(f);
             if (dir.rmdir(name)) removed << path;
         }
     }

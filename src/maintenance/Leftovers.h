@@ -2,9 +2,10 @@
 
 #include <QStringList>
 
-// What a killed run leaves: the temporary .bak or dump (in its private folder), the deflated stream, libzip's
-// unfinished archive, unfinished volumes, and the password files of older versions. Removed at the next
-// start, once this copy holds the single-instance lock, and only this user's own files.
+// What a killed run leaves: the temporary .bak or dump and the unfinished archive or volume, each in
+// its private folder; the deflated stream; the unfinished archives and volumes and the password
+// files of older versions. Removed at the next start, once this copy holds the single-instance lock,
+// and only this user's own files.
 namespace Leftovers {
 // The names such files have.
 bool IsLeftover(const QString& fileName);

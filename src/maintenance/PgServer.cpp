@@ -180,8 +180,10 @@ void PgServer::Backup(const QString& database, const QString& file) {
     p.start(dump, args);
     while (!p.waitForFinished(100)) {
         if (p.state() == QProcess::NotRunning) break;
-        // The compressed dump's final size is not known beforehand.
-        if (Progress) Progress(written(), 0);
+        // The compressed dump's final size is not known beforehand: the previous backup's is the
+        // best guess, else the bar only shows that work goes on.
+        const qint64 done = written();
+        if (Progress) Progress(done, ExpectedSize > 0 ? std::max(ExpectedSize, done) : 0);
     }
     if (p.error() == QProcess::FailedToStart) {
         Err().Raise(ServiceErr::BackupFailed, kSource, QStringLiteral("Το pg_dump δεν εκτελέστηκε: ") + dump);

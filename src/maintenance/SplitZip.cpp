@@ -7,6 +7,10 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <cerrno>
+#include <memory>
+
+#include "FolderTrust.h"
+#include "PrivateFolder.h"
 
 namespace {
 constexpr quint32 kSplitSignature = 0x08074b50;
@@ -45,11 +49,28 @@ QString volumeName(const QString& zipPath, int disk, bool last) {
     return base + QStringLiteral(".z%1").arg(disk + 1, 2, 10, QLatin1Char('0'));
 }
 
-// The volume being written: a temporary file that becomes its name when closed.
+// The volume being written, in a private folder on its disk; closed, it is given its mode and its
+// name beside the folder through the folders' descriptors.
 class Volume {
 public:
-    explicit Volume(const QString& tempName) : m_file(tempName) {}
-    bool open() { return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate); }
+    explicit Volume(const QString& path)
+        : m_path(path), m_name(QFile::encodeName(QFileInfo(path).fileName())) {}
+    // 0 or an errno.
+    int open() {
+        FolderTrust::Risk risk;
+        QString folderPath;
+        const int folder = FolderTrust::Open(QFileInfo(m_path).absolutePath(), &risk, &folderPath);
+        if (folder < 0) return risk.ok() ? errno : EACCES;
+        const bool made = m_stage.Make(folder, folderPath, ".kessbo-zip-");
+        const int e = errno;
+        ::close(folder);
+        if (!made) return e;
+        const int fd = m_stage.Create(m_name);
+        if (fd < 0) return errno;
+        if (m_file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) return 0;
+        ::close(fd);
+        return EIO;
+    }
     bool write(const QByteArray& data) { return m_file.write(data) == data.size(); }
     // An archive that ended on its first disk is marked as not split after all.
     bool markSingle() {
@@ -59,19 +80,20 @@ public:
         return m_file.seek(0) && m_file.write(mark) == 4 && m_file.seek(end);
     }
     qint64 size() const { return m_file.size(); }
-    int close(const QString& finalName) {
-        m_file.flush();
-        if (::fsync(m_file.handle()) != 0) return errno;
+    // Gives it the name (the last volume is the .zip) beside the private folder.
+    int close(const QString& finalName, const FileModes::Sharing& sharing) {
+        if (!m_file.flush()) return error();
+        if (!FileModes::Apply(m_file.handle(), sharing) || ::fsync(m_file.handle()) != 0) return errno;
         m_file.close();
         if (m_file.error() != QFileDevice::NoError) return EIO;
-        QFile::remove(finalName);
-        if (!m_file.rename(finalName)) return EACCES;
-        return 0;
+        return m_stage.MoveOut(m_name, QFile::encodeName(QFileInfo(finalName).fileName())) ? 0 : errno;
     }
-    void discard() { m_file.remove(); }
     int error() const { return m_file.error() == QFileDevice::ResourceError ? ENOSPC : EIO; }
 
 private:
+    QString m_path;
+    QByteArray m_name;
+    PrivateFolder m_stage;
     QFile m_file;
 };
 }  // namespace
@@ -123,7 +145,7 @@ int WriteSplitZip(const SplitZipTarget& target, const DeflatedEntry& entry, QIOD
     qint64 room = 0;
 
     const auto fail = [&](int code) {
-        if (volume) volume->discard();
+        volume.reset();
         for (const QString& f : *written) QFile::remove(f);
         written->clear();
         return code;
@@ -132,16 +154,19 @@ int WriteSplitZip(const SplitZipTarget& target, const DeflatedEntry& entry, QIOD
     const auto startVolume = [&]() -> int {
         for (;;) {
             if (!target.askDisk(disk)) return 1;
+            if (target.room(folder) < kMinVolume) continue;
+            volume = std::make_unique<Volume>(volumeName(target.zipPath, disk, false));
+            if (const int rc = volume->open()) return rc;
+            // The private folder takes its share of the disk: the volume gets what is left.
             room = target.room(folder);
-            if (room >= kMinVolume) break;
+            if (room >= kMinVolume) return 0;
+            volume.reset();
         }
-        volume = std::make_unique<Volume>(volumeName(target.zipPath, disk, false) + QStringLiteral(".tmp"));
-        return volume->open() ? 0 : EACCES;
     };
     const auto closeVolume = [&](bool last) -> int {
         const QString name = volumeName(target.zipPath, disk, last);
         if (last && disk == 0 && !volume->markSingle()) return volume->error();
-        const int rc = volume->close(name);
+        const int rc = volume->close(name, target.sharing);
         volume.reset();
         if (rc != 0) return rc;
         *written << name;

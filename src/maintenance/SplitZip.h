@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "FileModes.h"
+
 class QIODevice;
 
 // One entry whose data is a raw deflate stream, as it goes into an archive.
@@ -18,14 +20,16 @@ struct DeflatedEntry {
 };
 
 // Writes a standard split archive of the entry: volumes base.z01, base.z02, ... and base.zip last,
-// each under a temporary name until it is complete. askDisk(n) is called before each volume
-// (n counts from 0) and says whether the disk is there; room(folder) gives the space of the disk.
-// Returns 0, or 1 when a disk request was refused, or an errno. `written` gets the volumes made.
+// each in a private folder of its disk until it is complete, then shared as `sharing` says. askDisk(n) is
+// called before each volume (n counts from 0) and says whether the disk is there; room(folder) gives the
+// space of the disk. Returns 0, or 1 when a disk request was refused, or an errno. `written` gets the volumes
+// made.
 struct SplitZipTarget {
     QString zipPath;
     std::function<bool(long disk)> askDisk;
     std::function<qint64(const QString& folder)> room;
     std::function<void(qint64 done, qint64 total)> progress;
+    FileModes::Sharing sharing;
 };
 int WriteSplitZip(const SplitZipTarget& target, const DeflatedEntry& entry, QIODevice& raw, QStringList* written);
 

@@ -81,7 +81,8 @@ void SqliteServer::Backup(const QString& database, const QString& file) {
         Err().Raise(ServiceErr::BackupFailed, kSource, src.error());
         return;
     }
-    if (!openDb(dst, file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) {
+    // The file is made (and held) by the caller in a folder of this user's alone: no link is followed to it.
+    if (!openDb(dst, file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW)) {
         raiseSqlite(dst.h, sqlite3_errcode(dst.h), dst.error(), file);
         return;
     }

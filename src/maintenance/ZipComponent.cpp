@@ -10,15 +10,21 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <utility>
 
 #include "FileModes.h"
 #include "FileSync.h"
+#include "FolderTrust.h"
 #include "KessboPlaces.h"
 #include "ParallelDeflate.h"
+#include "PrivateFolder.h"
 #include "SplitZip.h"
 
 namespace {
@@ -251,10 +257,39 @@ int ZipComponent::Zip() {
 
 int ZipComponent::zipOne(const QString& sourcePath, qint64* output, qint64* inSize) {
     const QFileInfo source(sourcePath);
-    if (sourcePath.isEmpty() || !source.isFile()) return SourceMissing;
+    if (sourcePath.isEmpty() || (SourceDescriptor < 0 && !source.isFile())) return SourceMissing;
     const QFileInfo zipInfo(ZipFilename);
     if (!zipInfo.isAbsolute() || !QFileInfo(zipInfo.absolutePath()).isDir()) return TargetFolderMissing;
-    *inSize = source.size();
+
+    // The archive is written in a private folder inside its target, both held open, and moved into
+    // place through them: no other user can swap it while libzip writes and renames it. A target
+    // that others could rename in is refused before the source is read.
+    FolderTrust::Risk risk;
+    QString targetPath;
+    int target = FolderTrust::Open(zipInfo.absolutePath(), &risk, &targetPath);
+    if (target < 0) return risk.ok() ? resultOfErrno(errno) : NoPermission;
+    const auto closeTarget = qScopeGuard([&target] {
+        if (target >= 0) ::close(target);
+    });
+    auto stage = std::make_unique<PrivateFolder>();
+    if (!stage->Make(target, targetPath, ".kessbo-zip-"))
+        return stage->Replaced() ? NoPermission : resultOfErrno(errno);
+
+    // The source is read through one descriptor, the one it was written through when given: its
+    // name may by now be another file's.
+    const int fd = SourceDescriptor >= 0
+                       ? ::fcntl(SourceDescriptor, F_DUPFD_CLOEXEC, 0)
+                       : ::open(QFile::encodeName(sourcePath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    QFile in;
+    if (fd < 0) return ReadError;
+    if (!in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return ReadError;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return SourceMissing;
+    if (!in.seek(0)) return ReadError;
+    *inSize = st.st_size;
 
     const QString password = EncryptionPassword;
     DeflatedEntry entry;
@@ -262,13 +297,11 @@ int ZipComponent::zipOne(const QString& sourcePath, qint64* output, qint64* inSi
         PreservePaths
             ? QDir::fromNativeSeparators(sourcePath).remove(QRegularExpression(QStringLiteral("^/+")))
             : source.fileName();
-    entry.modified = source.lastModified();
-    entry.mode = FileModes::ModeOf(sourcePath) & 0777;
+    entry.modified =
+        QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
+    entry.mode = st.st_mode & 0777;
     // The archive is shared as its file is, and with no one else.
-    const FileModes::Sharing sharing = FileModes::SharingOf(sourcePath);
-
-    QFile in(sourcePath);
-    if (!in.open(QIODevice::ReadOnly)) return ReadError;
+    const FileModes::Sharing sharing = FileModes::SharingOf(fd);
 
     // The deflated stream waits beside the source (its folder has room for the whole source).
     QTemporaryFile raw(source.absolutePath() + QStringLiteral("/.kessbo-XXXXXX.deflate"));
@@ -297,6 +330,10 @@ int ZipComponent::zipOne(const QString& sourcePath, qint64* output, qint64* inSi
     const qint64 free = KessboPlaces::FreeSpace(zipInfo.absolutePath());
     if (precompress && SpanMultipleDisks == 2 && free >= 0 && free < estimate &&
         KessboPlaces::IsRemovable(zipInfo.absolutePath())) {
+        // Each volume is made in a private folder of its own disk: nothing stays open on a medium
+        // while the next disk is asked for.
+        stage.reset();
+        ::close(std::exchange(target, -1));
         SplitZipTarget t;
         t.zipPath = zipInfo.absoluteFilePath();
         t.askDisk = [this](long disk) {
@@ -307,32 +344,21 @@ int ZipComponent::zipOne(const QString& sourcePath, qint64* output, qint64* inSi
         };
         t.room = [](const QString& folder) { return KessboPlaces::FreeSpace(folder); };
         t.progress = Progress;
+        t.sharing = sharing;
         QStringList volumes;
         const int rc = WriteSplitZip(t, entry, raw, &volumes);
         if (rc == 1) return UserAbort;
         if (rc != 0) return resultOfErrno(rc);
-        for (const QString& v : volumes) {
-            if (!FileModes::Apply(v, sharing)) {
-                const int e = errno;
-                for (const QString& w : volumes) QFile::remove(w);
-                return resultOfErrno(e);
-            }
-            *output += QFileInfo(v).size();
-        }
+        for (const QString& v : volumes) *output += QFileInfo(v).size();
         return Success;
     }
 
     int error = 0;
-    // libzip writes a temporary file beside the archive and renames it when the archive is whole,
-    // giving it the mode of an archive it replaces: never more open than this one's.
-    const QByteArray zipPath = QFile::encodeName(zipInfo.absoluteFilePath());
-    // A link in the archive's place is replaced, never followed.
-    if (zipInfo.isSymLink()) {
-        if (::unlink(zipPath.constData()) != 0) return resultOfErrno(errno);
-    } else if (zipInfo.exists() && ::chmod(zipPath.constData(), 0600) != 0) {
-        return resultOfErrno(errno);
-    }
-    zip_t* za = zip_open(zipPath.constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    // libzip writes a temporary file beside the archive and renames it when whole: both inside the
+    // private folder, which only this user can write.
+    const QByteArray fileName = QFile::encodeName(zipInfo.fileName());
+    const QByteArray stagedPath = QFile::encodeName(stage->Path()) + '/' + fileName;
+    zip_t* za = zip_open(stagedPath.constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!za) {
         zip_error_t e;
         zip_error_init_with_code(&e, error);
@@ -347,8 +373,9 @@ int ZipComponent::zipOne(const QString& sourcePath, qint64* output, qint64* inSi
         rawSource.entry = entry;
         zip_error_init(&rawSource.error);
         src = zip_source_function(za, rawSourceCallback, &rawSource);
-    } else {
-        src = zip_source_file(za, QFile::encodeName(sourcePath).constData(), 0, -1);
+    } else if (FILE* f = ::fdopen(::fcntl(fd, F_DUPFD_CLOEXEC, 0), "rb")) {
+        src = zip_source_filep(za, f, 0, -1);
+        if (!src) std::fclose(f);
     }
     const QByteArray name = entry.name.toUtf8();
     const zip_int64_t index =
@@ -382,14 +409,15 @@ int ZipComponent::zipOne(const QString& sourcePath, qint64* output, qint64* inSi
         zip_discard(za);
         return code;
     }
-    if (!FileModes::Apply(zipInfo.absoluteFilePath(), sharing)) {
-        const int e = errno;
-        QFile::remove(zipInfo.absoluteFilePath());
-        return resultOfErrno(e);
-    }
-    FileSync::File(zipInfo.absoluteFilePath());
-    FileSync::Folder(zipInfo.absolutePath());
-    *output = QFileInfo(zipInfo.absoluteFilePath()).size();
+    // Shared as its file is, made durable, and only then given its name in the target.
+    const int archive = ::openat(stage->Fd(), fileName.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat made {};
+    const bool placed = archive >= 0 && FileModes::Apply(archive, sharing) && ::fsync(archive) == 0 &&
+                        ::fstat(archive, &made) == 0 && stage->MoveOut(fileName, fileName);
+    const int e = errno;
+    if (archive >= 0) ::close(archive);
+    if (!placed) return resultOfErrno(e);
+    *output = made.st_size;
     return Success;
 }
 

@@ -60,6 +60,9 @@ public:
     int SpanMultipleDisks = 0;  // 2: span on removable drives
     int ExtraHeaders = 0;
     bool ZipOpenedFiles = true;
+    // The file to pack, already open: read through this descriptor, never reopened by the name in
+    // FilesToProcess, which then only names the entry. -1: opened by that name.
+    int SourceDescriptor = -1;
 
     // Events: a disk is wanted (numbered from 0 for the first); the call has completed.
     std::function<void(long lDiskNumber, bool& bDiskInserted)> InsertDisk;

@@ -8,11 +8,14 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 
 #include "App.h"
 #include "Err.h"
+#include "FolderTrust.h"
 #include "ModMain.h"
 #include "MsgBox.h"
+#include "PrivateFolder.h"
 #include "Screen.h"
 
 namespace {
@@ -21,55 +24,61 @@ const QString kCrLf = QStringLiteral("\r\n");
 // A folder of this user's alone inside the backup's folder, and the temporary backup in it. Both
 // folders are held open; a run that fails removes what it made.
 struct PrivatePlace {
-    int folder = -1, own = -1, file = -1;
-    QByteArray ownName, fileName, targetName;
+    int folder = -1, file = -1;
+    PrivateFolder own;
+    FolderTrust::Risk risk;
+    QByteArray fileName, targetName;
     QString path;
+    bool ownFile = true;  // the file is the one made here, not one the server put in its place
 
     bool open(const QString& target) {
         const QFileInfo info(target);
         targetName = QFile::encodeName(info.fileName());
-        const QByteArray folderPath = QFile::encodeName(info.absolutePath());
-        folder = ::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folder < 0) return false;
-        QByteArray made = folderPath + "/.kessbo-dump-XXXXXX";
-        if (!::mkdtemp(made.data())) return false;
-        ownName = made.mid(folderPath.size() + 1);
-        own = ::openat(folder, ownName.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        struct stat st {};
-        // Another user may have put a folder of theirs in its place before it was opened.
-        if (own < 0 || ::fstat(own, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
-            if (own >= 0) ::close(own);
-            own = -1;
-            errno = EACCES;
-            return false;
-        }
+        QString folderPath;
+        folder = FolderTrust::Open(info.absolutePath(), &risk, &folderPath);
+        if (folder < 0 || !own.Make(folder, folderPath, ".kessbo-dump-")) return false;
         fileName = targetName + ".tmp";
-        file = ::openat(own, fileName.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        file = own.Create(fileName);
         if (file < 0) return false;
-        path = QFile::decodeName(made + '/' + fileName);
+        path = own.Path() + QLatin1Char('/') + QFile::decodeName(fileName);
+        return true;
+    }
+
+    // The size of the backup this one replaces, the best guess of how large it grows (0: none).
+    qint64 previousSize() const {
+        struct stat st {};
+        return ::fstatat(folder, targetName.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
+                   ? qint64(st.st_size)
+                   : 0;
+    }
+
+    // A server that writes the file under its own account makes a new one under the name: that
+    // one, in the folder no one else can write, is the backup.
+    bool adoptWritten() {
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(file, &held) != 0 ||
+            ::fstatat(own.Fd(), fileName.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+            return false;
+        if (held.st_dev == named.st_dev && held.st_ino == named.st_ino) return true;
+        const int written = ::openat(own.Fd(), fileName.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (written < 0) return false;
+        ::close(file);
+        file = written;
+        ownFile = false;
         return true;
     }
 
     // Syncs the finished file and renames it over the backup: a power cut after the rename must
     // not leave a name that points at unwritten data.
-    bool putInPlace() {
-        if (::fsync(file) != 0) return false;
-        if (::renameat(own, fileName.constData(), folder, targetName.constData()) != 0) return false;
-        fileName.clear();
-        ::fsync(folder);
-        return true;
-    }
+    bool putInPlace() { return ::fsync(file) == 0 && own.MoveOut(fileName, targetName); }
+
+    // The backup's descriptor, now the caller's.
+    int take() { return std::exchange(file, -1); }
 
     ~PrivatePlace() {
         if (file >= 0) ::close(file);
-        if (own >= 0) {
-            if (!fileName.isEmpty()) ::unlinkat(own, fileName.constData(), 0);
-            ::close(own);
-        }
-        if (folder >= 0) {
-            if (!ownName.isEmpty()) ::unlinkat(folder, ownName.constData(), AT_REMOVEDIR);
-            ::close(folder);
-        }
+        if (folder >= 0) ::close(folder);
     }
 };
 }  // namespace
@@ -77,7 +86,9 @@ struct PrivatePlace {
 cls_SQLServer::cls_SQLServer(Backend backend, const QString& storedUser, const QString& storedPassword)
     : oSQLServer(DbServer::ForBackend(backend, storedUser, storedPassword)) {}
 
-cls_SQLServer::~cls_SQLServer() = default;
+cls_SQLServer::~cls_SQLServer() {
+    if (m_backupFile >= 0) ::close(m_backupFile);
+}
 
 bool cls_SQLServer::TurnOn_and_Connect_SQLServer(QString dbServerName, QString dbInstanceName, QString saPassword) {
     oSQLServer->LoginTimeout = 90;
@@ -113,6 +124,7 @@ bool cls_SQLServer::Backup_db(QString dbServerName, QString dbInstanceName, QStr
     Screen::SetMousePointer(Screen::vbHourglass);
     // The temporary file, the dump the server's program writes: the owner's alone from the start.
     const FileModes::Private privateFiles;
+    if (m_backupFile >= 0) ::close(std::exchange(m_backupFile, -1));
     bool result = false;
     QString reason;
     QString temp;
@@ -132,25 +144,40 @@ bool cls_SQLServer::Backup_db(QString dbServerName, QString dbInstanceName, QStr
             PrivatePlace place;
             if (place.open(dbBackup_FileName)) {
                 temp = place.path;
+            } else if (!place.risk.ok()) {
+                Err().Raise(ErrNo::PermissionDenied, QStringLiteral("Kessbo"),
+                            QStringLiteral("Ο φάκελος ") + place.risk.folder + QLatin1Char(' ') +
+                                FolderTrust::Sentence(place.risk) + QLatin1Char('.'));
+            } else if (place.own.Replaced()) {
+                Err().Raise(ErrNo::PermissionDenied, QStringLiteral("Kessbo"),
+                            QStringLiteral("Ο προσωρινός φάκελος ") + place.own.Path() +
+                                QStringLiteral(" αντικαταστάθηκε από φάκελο που δεν είναι μόνο δικός σας."));
             } else {
                 RaiseFileError(errno, QStringLiteral("Kessbo"), dbBackup_FileName);
             }
             oSQLServer->Progress = Progress;
             oSQLServer->Output = place.file;
+            oSQLServer->ExpectedSize = place.folder >= 0 ? place.previousSize() : 0;
 
             msStep = QStringLiteral("b3");
             if (Err().Number == 0) oSQLServer->Backup(dbName, temp);
             oSQLServer->Output = -1;
-            if (Err().Number == 0 && !FileModes::Apply(place.file, Sharing))
+            if (Err().Number == 0 && !place.adoptWritten())
+                RaiseFileError(errno, QStringLiteral("Kessbo"), dbBackup_FileName);
+            if (Err().Number == 0 && place.ownFile && !FileModes::Apply(place.file, Sharing))
                 RaiseFileError(errno, QStringLiteral("Kessbo"), dbBackup_FileName);
             if (Err().Number == 0 && !place.putInPlace())
                 RaiseFileError(errno, QStringLiteral("Kessbo"), dbBackup_FileName);
+            // The archive reads the backup through this descriptor: the name in the folder is not
+            // proof that the file is still the one written.
+            if (Err().Number == 0) m_backupFile = place.take();
             if (Err().Number == 0) {
                 result = true;
             } else {
                 // The user knows the backup by its own name, not by the temporary one.
-                reason = QString::number(Err().Number) + QStringLiteral(" - ") +
-                         QString(Err().Description).replace(temp, dbBackup_FileName);
+                QString description = Err().Description;
+                if (!temp.isEmpty()) description.replace(temp, dbBackup_FileName);
+                reason = QString::number(Err().Number) + QStringLiteral(" - ") + description;
             }
         }
     }

@@ -29,8 +29,12 @@ public:
     FileModes::Sharing Sharing;
 
     QString Step() const { return msStep; }
+    // The finished backup, open for reading while this object lives (-1 before one): the archive is
+    // made from it, never from the name, which another user might have given to a file of theirs.
+    int BackupFile() const { return m_backupFile; }
 
 private:
     std::unique_ptr<DbServer> oSQLServer;
     QString msStep;
+    int m_backupFile = -1;
 };

@@ -81,6 +81,7 @@ bool cls_Zip::ZipFile(QString sSourceFilename, QString sToZipFileName, QString p
     z.PreservePaths = false;
     z.UseTempFile = false;
     z.TempFolder = QString();
+    z.SourceDescriptor = SourceFile;
     if (!pPassword.trimmed().isEmpty()) z.EncryptionPassword = pPassword.trimmed();
 
     const int code = z.Zip();

@@ -17,6 +17,10 @@ public:
     bool UnZipFile(QString sFromZipFileName, QString sUnzipToFolder, QString pPassword);
     QString ZipInfo() const { return msZipInfo; }
 
+    // The file ZipFile packs, when the caller holds it open (the backup, through the descriptor it
+    // was written with): read through it, never reopened by name. -1: opened by name.
+    int SourceFile = -1;
+
     // Called while the archive is written (bytes done, total).
     std::function<void(qint64, qint64)> Progress;
 

@@ -1,9 +1,7 @@
 #include "frmActions.h"
 
-#include <sys/stat.h>
-
 #include <QCloseEvent>
-#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,6 +13,7 @@
 #include "Connection.h"
 #include "FileHelper.h"
 #include "FileModes.h"
+#include "FolderTrust.h"
 #include "KessboPlaces.h"
 #include "MsgBox.h"
 #include "NetInfo.h"
@@ -29,6 +28,20 @@ namespace {
 const QString kSection = QStringLiteral("\\Kessbo");
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kTitle = QStringLiteral("Δημιουργία Αντιγράφων Ασφαλείας");
+
+// Why a folder (`role`: what it is for) is refused: who could replace `item` there, and the way out.
+QString unsafeFolder(const FolderTrust::Risk& risk, const QString& folder, const QString& role,
+                     const QString& item, const QString& elsewhere) {
+    QString named = QStringLiteral("Ο ") + role + QLatin1Char(' ') + folder;
+    if (risk.folder != QFileInfo(folder).canonicalFilePath())
+        named = QStringLiteral("Ο φάκελος ") + risk.folder +
+                QStringLiteral(", μέσα στον οποίο βρίσκεται ο ") + role + QLatin1Char(' ') + folder +
+                QLatin1Char(',');
+    return named + QLatin1Char(' ') + FolderTrust::Sentence(risk) +
+           QStringLiteral(": ένας άλλος χρήστης θα μπορούσε να αντικαταστήσει ") + item +
+           QStringLiteral(". ") + FolderTrust::Remedy(risk) + QStringLiteral(" ή ") + elsewhere +
+           QLatin1Char('.');
+}
 }  // namespace
 
 frmActions::frmActions(QWidget* parent) : QWidget(parent) {
@@ -184,17 +197,22 @@ void frmActions::cmdBackup_Click() {
     const QString backupFolder = KessboPlaces::BackupFolder();
     if (!FileHelper::FileSystem().FolderExists(backupFolder) && !FileHelper::FileSystem().CreateFolder(backupFolder))
         return backupRefused(QStringLiteral("Δεν δημιουργήθηκε ο φάκελος των αντιγράφων: ") + backupFolder);
-    // In a folder every user may write and rename in (no sticky bit), another user could take the
-    // finished .bak away or put a file of theirs in its place before it is archived.
-    struct stat folderStat {};
-    if (::stat(QFile::encodeName(backupFolder).constData(), &folderStat) == 0 &&
-        (folderStat.st_mode & S_IWOTH) && !(folderStat.st_mode & S_ISVTX))
-        return backupRefused(
-            QStringLiteral("Ο φάκελος των αντιγράφων ") + backupFolder +
-            QStringLiteral(" επιτρέπει σε κάθε χρήστη να σβήνει και να αντικαθιστά αρχεία του: "
-                           "ένας άλλος χρήστης θα μπορούσε να αντικαταστήσει το αντίγραφο. "
-                           "Αφαιρέστε την εγγραφή από τους άλλους χρήστες (chmod o-w) ή "
-                           "ορίστε άλλον φάκελο (BackupFolder)."));
+    // Another user who may rename in the folder (or in one above it) could take the finished .bak
+    // or archive away or put a file of theirs in its place.
+    const FolderTrust::Risk backupRisk = FolderTrust::Judge(backupFolder);
+    if (!backupRisk.ok())
+        return backupRefused(unsafeFolder(backupRisk, backupFolder, QStringLiteral("φάκελος των αντιγράφων"),
+                                          QStringLiteral("το αντίγραφο"),
+                                          QStringLiteral("ορίστε άλλον φάκελο (BackupFolder)")));
+    const int other = optZip[0]->isChecked() ? 1 : 0;
+    const QString target = other == 1 ? KessboPlaces::FloppyFolder() : KessboPlaces::ProgramFolder();
+    if (other == 0) FileHelper::FileSystem().CreateFolder(target);
+    // A missing medium is the zip object's to report, as the system does.
+    const FolderTrust::Risk targetRisk = FolderTrust::Judge(target);
+    if (!targetRisk.ok())
+        return backupRefused(unsafeFolder(
+            targetRisk, target, QStringLiteral("φάκελος του αρχείου ZIP"), QStringLiteral("το αρχείο ZIP"),
+            QStringLiteral("επιλέξτε «") + optZip[other]->text() + QStringLiteral("»")));
     const QString label = KessboPlaces::DatabaseLabel(database);
     const QString bak = FileHelper::BuildPath(backupFolder, label + QStringLiteral(".bak"));
     // The previous .bak stays until the new one is complete: the backup replaces it in one step.
@@ -202,22 +220,18 @@ void frmActions::cmdBackup_Click() {
     m_running = true;
     cmdBackup->setEnabled(false);
     m_progress = new BackupProgress(this);
-    bool ok = false;
-    {
-        cls_SQLServer sql(backend, dbUser, dbPassword);
-        // An SQLite register shared through its group has its backups shared the same way.
-        if (backend == Backend::SQLite) sql.Sharing = FileModes::SharingOf(database);
-        sql.Progress = [this](qint64 done, qint64 total) {
-            m_progress->Show(QStringLiteral("Αντίγραφο ασφαλείας της βάσης δεδομένων..."), done, total);
-        };
-        m_progress->Show(QStringLiteral("Σύνδεση με τον db Server..."), 0, 0);
-        ok = sql.Backup_db(host, instance, database, bak, QString());
-    }
-    if (ok) {
-        QString target = optZip[0]->isChecked() ? KessboPlaces::FloppyFolder() : KessboPlaces::ProgramFolder();
-        if (optZip[1]->isChecked()) FileHelper::FileSystem().CreateFolder(target);
+    // It lives to the end of the run: the archive reads the backup through the descriptor it keeps.
+    cls_SQLServer sql(backend, dbUser, dbPassword);
+    // An SQLite register shared through its group has its backups shared the same way.
+    if (backend == Backend::SQLite) sql.Sharing = FileModes::SharingOf(database);
+    sql.Progress = [this](qint64 done, qint64 total) {
+        m_progress->Show(QStringLiteral("Αντίγραφο ασφαλείας της βάσης δεδομένων..."), done, total);
+    };
+    m_progress->Show(QStringLiteral("Σύνδεση με τον db Server..."), 0, 0);
+    if (sql.Backup_db(host, instance, database, bak, QString())) {
         const QString zipName = FileHelper::BuildPath(target, ArchiveName(label, QDateTime::currentDateTime()));
         cls_Zip zip;
+        zip.SourceFile = sql.BackupFile();
         zip.Progress = [this](qint64 done, qint64 total) {
             m_progress->Show(QStringLiteral("Συμπίεση του αντιγράφου (ZIP)..."), done, total);
         };

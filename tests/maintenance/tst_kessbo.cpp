@@ -2,6 +2,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <QCryptographicHash>
@@ -11,9 +12,10 @@
 #include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
-#include <QNetworkInterface>
 #include <QMutex>
+#include <QNetworkInterface>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
@@ -41,6 +43,7 @@
 #include "NetInfo.h"
 #include "OwnCluster.h"
 #include "PgServer.h"
+#include "PrivateFolder.h"
 #include "PswFormat.h"
 #include "RegisterDatabase.h"
 #include "SettingsStore.h"
@@ -275,6 +278,31 @@ void closeKessbo() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+
+// Gives the folder an access (or default) ACL: its mode's entries and one entry for the user or
+// group `id`, with the permissions `perm` and the mask `mask`, in the form the kernel keeps it.
+enum AclKind : quint16 { AclUser = 0x02, AclGroup = 0x08 };
+bool setAcl(const QString& path, mode_t mode, AclKind kind, quint32 id, quint16 perm, quint16 mask,
+            const char* which = "system.posix_acl_access") {
+    QByteArray acl;
+    const auto put = [&acl](quint64 v, int bytes) {
+        for (int i = 0; i < bytes; ++i) acl += char((v >> (8 * i)) & 0xFF);
+    };
+    put(2, 4);
+    const auto entry = [&](quint16 tag, quint16 p, quint32 who) {
+        put(tag, 2);
+        put(p, 2);
+        put(who, 4);
+    };
+    entry(0x01, (mode >> 6) & 7, quint32(-1));
+    if (kind == AclUser) entry(AclUser, perm, id);
+    entry(0x04, (mode >> 3) & 7, quint32(-1));
+    if (kind == AclGroup) entry(AclGroup, perm, id);
+    entry(0x10, mask, quint32(-1));
+    entry(0x20, mode & 7, quint32(-1));
+    return ::setxattr(QFile::encodeName(path).constData(), which, acl.constData(), size_t(acl.size()), 0) ==
+           0;
+}
 }  // namespace
 
 class TestKessbo : public QObject {
@@ -656,6 +684,11 @@ private slots:
         if (shared) QCOMPARE(::chown(QFile::encodeName(file).constData(), uid_t(-1), nogroup), 0);
         Installation inst;
         inst.protocol(db);
+        // Folders whose default ACL would give the user nobody what they make: nothing reaches the
+        // backup or the archive.
+        QVERIFY(QDir().mkpath(inst.backupFolder()));
+        for (const QString& f : {inst.backupFolder(), inst.appFolder()})
+            QVERIFY(setAcl(f, 0700, AclUser, 65534, 7, 7, "system.posix_acl_default"));
         runBackup(1);
         QVERIFY2(prompts().value(0).startsWith("Η διαδικασία ολοκληρώθηκε επιτυχώς!"),
                  qPrintable(prompts().value(0)));
@@ -666,6 +699,7 @@ private slots:
         const int mode = shared ? 0660 : 0600;
         for (const QString& f : {bak, zip}) {
             QCOMPARE(int(FileModes::ModeOf(f)), mode);
+            QVERIFY(::getxattr(QFile::encodeName(f).constData(), "system.posix_acl_access", nullptr, 0) < 0);
             QCOMPARE(QFileInfo(f).groupId() == nogroup, shared);
         }
         QByteArray out;
@@ -728,42 +762,191 @@ private slots:
         QCOMPARE(tempModes, QList<int>(tempModes.size(), 0600));
     }
 
-    // A backup folder every user may write and rename in, without the sticky bit, is refused with
-    // its reason before anything is written; one with the sticky bit (as /tmp) is used.
-    void backupFolderOthersCanWrite_data() {
+    // A backup folder, or the archive's folder, that another user could rename in (everyone or a
+    // group with another member without the sticky bit, an ACL entry, another owner, a folder above
+    // it) is refused with its reason before anything is written; the sticky bit (as /tmp has), a
+    // group of this user's alone or an ACL entry its mask keeps from writing are no such folder.
+    void folderOthersCanRenameIn_data() {
+        QTest::addColumn<bool>("archive");  // the program's folder rather than the backup folder
         QTest::addColumn<int>("mode");
-        QTest::addColumn<bool>("refused");
-        QTest::newRow("0777") << 0777 << true;
-        QTest::newRow("0773") << 0773 << true;
-        QTest::newRow("1777") << 01777 << false;
-        QTest::newRow("0775") << 0775 << false;
+        QTest::addColumn<QString>("how");  // "group", "acl-user", "acl-group", "acl-masked", "owner", "above"
+        QTest::addColumn<QString>("sentence");
+        QTest::addColumn<QString>("remedy");
+        const QString all = "επιτρέπει σε κάθε χρήστη να σβήνει και να αντικαθιστά αρχεία του";
+        const QString group =
+            "επιτρέπει στα μέλη της ομάδας «nogroup» να σβήνουν και να αντικαθιστούν αρχεία του";
+        const QString aclUser =
+            "επιτρέπει με καταχώριση ACL στον χρήστη «nobody» να σβήνει και να αντικαθιστά αρχεία του";
+        const QString aclGroup =
+            "επιτρέπει με καταχώριση ACL στα μέλη της ομάδας «nogroup» να σβήνουν και να "
+            "αντικαθιστούν αρχεία του";
+        const QString owner =
+            "ανήκει στον χρήστη «nobody», που μπορεί να σβήνει και να αντικαθιστά αρχεία του";
+        const QString chmodO = "Αφαιρέστε την εγγραφή από τους άλλους χρήστες (chmod o-w)";
+        const QString chmodG = "Αφαιρέστε την εγγραφή από την ομάδα (chmod g-w)";
+        const QString chown = "Κάντε τον φάκελο δικό σας (chown)";
+        for (const bool archive : {false, true}) {
+            const char* where = archive ? "archive folder" : "backup folder";
+            QTest::addRow("%s 0777", where) << archive << 0777 << "" << all << chmodO;
+            QTest::addRow("%s 0775, a group with another member", where)
+                << archive << 0775 << "group" << group << chmodG;
+            QTest::addRow("%s 0755, ACL write for another user", where)
+                << archive << 0755 << "acl-user" << aclUser
+                << "Αφαιρέστε την καταχώριση ACL (setfacl -x u:nobody)";
+            QTest::addRow("%s owned by another user", where) << archive << 0755 << "owner" << owner << chown;
+            QTest::addRow("%s under a folder open to all", where)
+                << archive << 0700 << "above" << all << chmodO;
+        }
+        QTest::newRow("backup folder 0773") << false << 0773 << "" << all << chmodO;
+        QTest::newRow("backup folder 0755, ACL write for a group")
+            << false << 0755 << "acl-group" << aclGroup
+            << "Αφαιρέστε την καταχώριση ACL (setfacl -x g:nogroup)";
+        QTest::newRow("backup folder 1777") << false << 01777 << ""
+                                            << ""
+                                            << "";
+        QTest::newRow("backup folder 1775, a group with another member") << false << 01775 << "group"
+                                                                         << ""
+                                                                         << "";
+        QTest::newRow("backup folder 0775, this user's group") << false << 0775 << ""
+                                                               << ""
+                                                               << "";
+        QTest::newRow("backup folder 0755, ACL write masked") << false << 0755 << "acl-masked"
+                                                              << ""
+                                                              << "";
+        QTest::newRow("archive folder 1777") << true << 01777 << ""
+                                             << ""
+                                             << "";
     }
-    void backupFolderOthersCanWrite() {
+    void folderOthersCanRenameIn() {
+        QFETCH(bool, archive);
         QFETCH(int, mode);
-        QFETCH(bool, refused);
+        QFETCH(QString, how);
+        QFETCH(QString, sentence);
+        QFETCH(QString, remedy);
         TestDatabase db(Backend::SQLite);
         QVERIFY(createRegister(db));
         Installation inst;
         inst.protocol(db);
-        QVERIFY(QDir().mkpath(inst.backupFolder()));
-        QCOMPARE(::chmod(QFile::encodeName(inst.backupFolder()).constData(), mode_t(mode)), 0);
+        const QString above = inst.dir.filePath("open");
+        QString folder = archive ? inst.appFolder() : inst.backupFolder();
+        if (how == "above") {
+            folder = above + (archive ? "/app" : "/dbBackup");
+            QVERIFY(QDir().mkpath(above));
+            QCOMPARE(::chmod(QFile::encodeName(above).constData(), 0777), 0);
+            if (archive)
+                App::SetPath(folder);
+            else
+                SettingsStore::SaveValue("\\Kessbo", "BackupFolder", folder, false);
+        }
+        QVERIFY(QDir().mkpath(folder));
+        const QByteArray path = QFile::encodeName(folder);
+        const uid_t nobody = 65534;
+        const gid_t nogroup = 65534;  // nobody's own group
+        QCOMPARE(::chmod(path.constData(), mode_t(mode)), 0);
+        if (how == "group") QCOMPARE(::chown(path.constData(), uid_t(-1), nogroup), 0);
+        if (how == "owner") QCOMPARE(::chown(path.constData(), nobody, gid_t(-1)), 0);
+        if (how.startsWith("acl"))
+            QVERIFY2(setAcl(folder, mode_t(mode), how == "acl-group" ? AclGroup : AclUser, 65534, 7,
+                            how == "acl-masked" ? 5 : 7),
+                     qPrintable(qt_error_string(errno)));
         runBackup(1);
-        if (!refused) {
+        if (sentence.isEmpty()) {
             QVERIFY2(prompts().value(0).startsWith("Η διαδικασία ολοκληρώθηκε επιτυχώς!"),
                      qPrintable(prompts().value(0)));
             return;
         }
-        QCOMPARE(
-            prompts(),
-            QStringList{"Πρόβλημα: Δεν δημιουργήθηκε το Αντίγραφο Ασφαλείας !\r\nΟ φάκελος των αντιγράφων " +
-                        inst.backupFolder() +
-                        " επιτρέπει σε κάθε χρήστη να σβήνει και να αντικαθιστά αρχεία του: ένας άλλος "
-                        "χρήστης θα μπορούσε να αντικαταστήσει το αντίγραφο. Αφαιρέστε την εγγραφή από τους "
-                        "άλλους χρήστες (chmod o-w) ή ορίστε άλλον φάκελο (BackupFolder)."});
-        QVERIFY(QDir(inst.backupFolder())
+        const QString role = archive ? "φάκελος του αρχείου ZIP " : "φάκελος των αντιγράφων ";
+        const QString named =
+            how == "above"
+                ? QString("Ο φάκελος " + above + ", μέσα στον οποίο βρίσκεται ο " + role + folder + ",")
+                : QString("Ο " + role + folder);
+        QCOMPARE(prompts(), QStringList{kRefused + named + " " + sentence +
+                                        ": ένας άλλος χρήστης θα μπορούσε να αντικαταστήσει " +
+                                        (archive ? "το αρχείο ZIP. " : "το αντίγραφο. ") + remedy + " ή " +
+                                        (archive ? "επιλέξτε «Δισκέτα στο drive Α:»."
+                                                 : "ορίστε άλλον φάκελο (BackupFolder).")});
+        for (const QString& f : {inst.backupFolder(), inst.appFolder(), folder})
+            QVERIFY2(QDir(f).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty(),
+                     qPrintable(f));
+    }
+
+    // Another user who could rename in the backup folder puts a fake of theirs at the finished
+    // .bak's name before the archive is made: the archive still holds the backup Kessbo wrote.
+    void archiveHoldsTheBackupItWrote_data() { TestDatabase::addBackendRows(); }
+    void archiveHoldsTheBackupItWrote() {
+        TEST_REGISTER(db);
+        Installation inst;
+        inst.protocol(db);
+        const QString label = KessboPlaces::DatabaseLabel(databaseName(db));
+        const QString bak = inst.backupFolder() + "/" + label + ".bak";
+        const QString fake = inst.dir.filePath("fake");
+        QFile f(fake);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("FAKE") == 4);
+        f.close();
+        // The moment after the .bak is in place and before the archive is written (done here as
+        // this user, who may rename in any folder).
+        PrivateFolder::AfterMake() = [&](const QString& path) {
+            if (path.contains("/.kessbo-zip-"))
+                QCOMPARE(::rename(QFile::encodeName(fake).constData(), QFile::encodeName(bak).constData()),
+                         0);
+        };
+        const auto unhook = qScopeGuard([] { PrivateFolder::AfterMake() = nullptr; });
+        runBackup(1);
+        QVERIFY2(prompts().value(0).startsWith("Η διαδικασία ολοκληρώθηκε επιτυχώς!"),
+                 qPrintable(prompts().value(0)));
+        QVERIFY(!QFileInfo::exists(fake));  // the fake took the .bak's name
+        const QStringList zips = QDir(inst.appFolder()).entryList({label + "-*.zip"});
+        QCOMPARE(zips.size(), 1);
+        QByteArray out;
+        QCOMPARE(run("unzip", {"-p", inst.appFolder() + "/" + zips.first()}, &out), 0);
+        QVERIFY2(out.startsWith(db.backend() == Backend::SQLite ? QByteArray("SQLite format 3") : "PGDMP"),
+                 out.left(16).constData());
+    }
+
+    // The backup's private folder is not this user's alone when it is opened (another folder was
+    // put in its place after it was made): the backup is refused, nothing is written, the old
+    // .bak stays and the folder found there is left as it is.
+    void privateFolderReplaced_data() {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<bool>("otherOwner");
+        for (const Backend b : TestDatabase::configuredBackends()) {
+            const QString tag = TestDatabase::backendTag(b);
+            QTest::addRow("%s, a folder of mode 0755", qPrintable(tag)) << tag << false;
+            QTest::addRow("%s, another user's folder", qPrintable(tag)) << tag << true;
+        }
+    }
+    void privateFolderReplaced() {
+        QFETCH(bool, otherOwner);
+        TEST_REGISTER(db);
+        Installation inst;
+        inst.protocol(db);
+        const QString label = KessboPlaces::DatabaseLabel(databaseName(db));
+        const QString bak = inst.oldBackup(label);
+        QString swapped;
+        PrivateFolder::AfterMake() = [&](const QString& path) {
+            if (!path.contains("/.kessbo-dump-")) return;
+            swapped = path;
+            QVERIFY(QFile::rename(path, inst.dir.filePath("made")));
+            QVERIFY(QDir().mkdir(path));
+            const QByteArray name = QFile::encodeName(path);
+            QCOMPARE(::chmod(name.constData(), otherOwner ? 0700 : 0755), 0);
+            if (otherOwner) QCOMPARE(::chown(name.constData(), 65534, 65534), 0);
+        };
+        const auto unhook = qScopeGuard([] { PrivateFolder::AfterMake() = nullptr; });
+        runBackup(1);
+        QCOMPARE(prompts(),
+                 QStringList{"b3 Δεν δημιουργήθηκε με το Αντίγραφο Ασφαλείας.\r\nΑιτία: 70 - Ο "
+                             "προσωρινός φάκελος " +
+                             swapped + " αντικαταστάθηκε από φάκελο που δεν είναι μόνο δικός σας."});
+        QFile kept(bak);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("OLD"));
+        QCOMPARE(QDir(inst.backupFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{QFileInfo(swapped).fileName(), label + ".bak"}));
+        QVERIFY(QDir(swapped).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+        QVERIFY(QDir(inst.appFolder())
                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
                     .isEmpty());
-        QVERIFY(QDir(inst.appFolder()).entryList(QDir::Files).isEmpty());
     }
 
     // A server of the test's own that asks for passwords (scram-sha-256): the backup logs in with
@@ -905,10 +1088,14 @@ private slots:
     }
 
     // A start with finished archives in the program's folder and on the medium, and an unfinished
-    // backup's private folder: only the unfinished is removed.
+    // backup's and archive's private folders: only the unfinished is removed, never a folder of the
+    // user's whose name only holds a private folder's.
     void startKeepsFinishedArchives() {
         Installation inst;
         QVERIFY(QDir().mkpath(inst.backupFolder() + "/.kessbo-dump-Ab12Cd"));
+        const QStringList users{"keep.kessbo-dump-Ab12Cd", ".kessbo-dump-Ab12Cd7"};
+        for (const QString& d : users) QVERIFY(QDir().mkpath(inst.backupFolder() + "/" + d));
+        QVERIFY(QDir().mkpath(inst.appFolder() + "/.kessbo-zip-Xy98Zw"));
         const QStringList finished{"db-2026-12-11_101500.zip", "db-2026-12-11_101500.z01",
                                    "db-2026-12-11_101500.z02"};
         const auto write = [](const QString& path) {
@@ -920,6 +1107,9 @@ private slots:
         QVERIFY(write(inst.appFolder() + "/db-2026-12-11_101500.zip.Xy98Zw"));
         QVERIFY(write(inst.backupFolder() + "/db.bak"));
         QVERIFY(write(inst.backupFolder() + "/.kessbo-dump-Ab12Cd/db.bak.tmp"));
+        for (const QString& d : users) QVERIFY(write(inst.backupFolder() + "/" + d + "/db.bak.tmp"));
+        QVERIFY(write(inst.appFolder() + "/.kessbo-zip-Xy98Zw/db-2026-12-11_101501.zip"));
+        QVERIFY(write(inst.appFolder() + "/.kessbo-zip-Xy98Zw/db-2026-12-11_101501.zip.Ab12Cd"));
         const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
         QTemporaryDir runtime;
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
@@ -934,7 +1124,10 @@ private slots:
         sorted.sort();
         QCOMPARE(all(inst.appFolder()), sorted);
         QCOMPARE(all(inst.floppy()), sorted);
-        QCOMPARE(all(inst.backupFolder()), QStringList{"db.bak"});
+        QCOMPARE(all(inst.backupFolder()),
+                 (QStringList{".kessbo-dump-Ab12Cd7", "db.bak", "keep.kessbo-dump-Ab12Cd"}));
+        for (const QString& d : users)
+            QCOMPARE(all(inst.backupFolder() + "/" + d), QStringList{"db.bak.tmp"});
     }
 
     // Kessbo killed while pg_dump runs: pg_dump ends with it, no file holds the password, and
@@ -1029,6 +1222,81 @@ private slots:
         PgServer::InstallRoot() = root;
         runBackup(1);
         QFAIL("the backup was to be killed");
+    }
+
+    // pg_dump writes the backup in steps into the descriptor Kessbo holds: while it runs the bar
+    // counts the bytes written against the previous backup's size, or, without one, the step names
+    // the amount written.
+    void postgresProgressWhileDumping_data() {
+        QTest::addColumn<bool>("previous");
+        QTest::newRow("a previous backup") << true;
+        QTest::newRow("the first backup") << false;
+    }
+    void postgresProgressWhileDumping() {
+        QFETCH(bool, previous);
+        if (!TestDatabase::postgresConfigured()) QSKIP("PROTOCOL_TEST_PG is not set");
+        TestDatabase db(Backend::PostgreSQL);
+        QVERIFY(createRegister(db));
+        Installation inst;
+        inst.protocol(db);
+        const QString label = KessboPlaces::DatabaseLabel(databaseName(db));
+        if (previous) {
+            QDir().mkpath(inst.backupFolder());
+            QFile old(inst.backupFolder() + "/" + label + ".bak");
+            QVERIFY(old.open(QIODevice::WriteOnly) && old.write(QByteArray(8 * 65536, 'o')) == 8 * 65536);
+        }
+        QTemporaryDir root, state;
+        QVERIFY(QDir().mkpath(root.filePath("15/bin")));
+        const QByteArray dump =
+            "#!/bin/sh\n"
+            "i=0; while [ $i -lt 8 ]; do head -c 65536 /dev/zero; sleep 0.2; i=$((i+1)); done\n"
+            ": > \"$KESSBO_TEST_STATE/done\"\n";
+        for (const auto& [name, text] : {std::pair<QString, QByteArray>{"postgres", "#!/bin/sh\nexit 0\n"},
+                                         {"pg_isready", "#!/bin/sh\nexit 0\n"},
+                                         {"pg_dump", dump}}) {
+            QFile f(root.filePath("15/bin/" + name));
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(text) == text.size());
+            QVERIFY(
+                f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        }
+        const QString savedRoot = PgServer::InstallRoot();
+        PgServer::InstallRoot() = root.path();
+        qputenv("KESSBO_TEST_STATE", QFile::encodeName(state.path()));
+        const auto restore = qScopeGuard([&] {
+            PgServer::InstallRoot() = savedRoot;
+            qunsetenv("KESSBO_TEST_STATE");
+        });
+        // What the progress window showed while pg_dump had not yet ended.
+        QList<std::pair<int, int>> bar;
+        QStringList steps;
+        QTimer watch;
+        watch.setInterval(0);
+        connect(&watch, &QTimer::timeout, [&] {
+            if (QFileInfo::exists(state.filePath("done"))) return;
+            for (QWidget* w : QApplication::allWidgets()) {
+                if (auto* b = qobject_cast<QProgressBar*>(w); b && b->objectName() == "barProgress")
+                    bar << std::pair{b->value(), b->maximum()};
+                if (auto* l = qobject_cast<QLabel*>(w); l && l->objectName() == "lblProgress")
+                    steps << l->text();
+            }
+        });
+        watch.start();
+        runBackup(1);
+        watch.stop();
+        QVERIFY2(prompts().value(0).startsWith("Η διαδικασία ολοκληρώθηκε επιτυχώς!"),
+                 qPrintable(prompts().value(0)));
+        if (previous) {
+            QVERIFY(std::any_of(bar.cbegin(), bar.cend(), [](const std::pair<int, int>& v) {
+                return v.first > 0 && v.first < v.second;
+            }));
+        } else {
+            const QString dumping = "Αντίγραφο ασφαλείας της βάσης δεδομένων... ";
+            QVERIFY2(std::any_of(steps.cbegin(), steps.cend(),
+                                 [&](const QString& t) {
+                                     return t.startsWith(dumping) && t.size() > dumping.size();
+                                 }),
+                     qPrintable(steps.join('\n')));
+        }
     }
 
     void missingDatabase_data() { TestDatabase::addBackendRows(); }

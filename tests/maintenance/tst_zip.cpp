@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -261,7 +262,8 @@ private slots:
         const qint64 size = QFileInfo(zip).size();
         const int ratio = int(std::lround(100.0 - 100.0 * double(size) / double(data.size())));
         QCOMPARE(z.ZipInfo(), cls_Zip::SummaryText(size, ratio));
-        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);  // no temporary left
+        // No temporary left, nor the private folder the archive was written in.
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 3);
 
         cls_Zip u;
         QVERIFY(u.UnZipFile(zip, folder + "/out", ""));
@@ -315,6 +317,8 @@ private slots:
                                           << "Ο φάκελος προορισμού δεν υπάρχει.";
         QTest::newRow("relative target") << "relative"
                                          << "Ο φάκελος προορισμού δεν υπάρχει.";
+        QTest::newRow("target others could rename in") << "open"
+                                                       << "Δεν επιτρέπεται η εγγραφή στον φάκελο προορισμού.";
     }
     void failuresReported() {
         QFETCH(QString, what);
@@ -327,12 +331,20 @@ private slots:
         if (what == "source") source = dir.filePath("missing.bak");
         if (what == "target") zip = dir.filePath("no/a.zip");
         if (what == "relative") zip = "A:/a.zip";
+        if (what == "open") {
+            QVERIFY(QDir().mkpath(dir.filePath("open")));
+            QCOMPARE(::chmod(QFile::encodeName(dir.filePath("open")).constData(), 0777), 0);
+            zip = dir.filePath("open/a.zip");
+        }
         cls_Zip z;
         QVERIFY(!z.ZipFile(source, zip, ""));
         QCOMPARE(prompts(), QStringList{"Σημειώθηκε σφάλμα κατά τη δημιουργία του αρχείου: " + zip +
                                         "\r\n\r\n[" + description + "]"});
         QCOMPARE(MsgBoxHook::Log().at(0).icon(), int(vb::vbCritical));
         QCOMPARE(z.ZipInfo(), cls_Zip::SummaryText(0, 0));
+        if (what == "open")
+            QVERIFY(
+                QDir(dir.filePath("open")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     }
 
     // An archive that is unsafe or too large is refused with its reason, before or while it is
@@ -576,8 +588,9 @@ private slots:
         cls_Zip z;
         z.Progress = [&](qint64, qint64) { recordModes({dir.filePath("zip")}, &seen); };
         QVERIFY(z.ZipFile(source, zip, ""));
+        // What stood at the name keeps its own mode until the new archive replaces it whole.
         for (auto it = seen.cbegin(); it != seen.cend(); ++it)
-            if (it.key() != "Prot.zip" || !link) QVERIFY2(it.value() == 0600, qPrintable(it.key()));
+            if (it.key() != "Prot.zip") QVERIFY2(it.value() == 0600, qPrintable(it.key()));
         QVERIFY(!QFileInfo(zip).isSymLink());
         QCOMPARE(int(FileModes::ModeOf(zip)), 0600);
         QCOMPARE(int(FileModes::ModeOf(other)), 0644);
@@ -647,7 +660,10 @@ private slots:
         cls_Zip z;
         z.Progress = [&](qint64, qint64) { recordModes({floppy}, &seen); };
         QVERIFY(z.ZipFile(disk.source, zip, ""));
-        QVERIFY(seen.contains("Prot-2024-02-03_090507.z01.tmp"));
+        // The first volume was seen while written, in a private folder on its disk.
+        QVERIFY(!seen.keys()
+                     .filter(QRegularExpression("^\\.kessbo-zip-\\w{6}/Prot-2024-02-03_090507\\.z01$"))
+                     .isEmpty());
         recordModes({floppy}, &seen);
         for (auto it = seen.cbegin(); it != seen.cend(); ++it)
             QVERIFY2(it.value() == 0600, qPrintable(it.key()));
