@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include "FileModes.h"
 
@@ -66,6 +67,15 @@ bool FolderWalk::Remove(const QStringList& parts, const QString& name, bool fold
     const int fd = Open(parts);
     if (fd == Unsafe) errno = EACCES;
     return fd >= 0 && ::unlinkat(fd, QFile::encodeName(name).constData(), folder ? AT_REMOVEDIR : 0) == 0;
+}
+
+void FolderWalk::RemoveMade() {
+    const QStringList made = std::exchange(m_made, {});
+    for (qsizetype i = made.size() - 1; i >= 0; --i) {
+        QStringList parts = made.at(i).split(QLatin1Char('/'));
+        const QString last = parts.takeLast();
+        Remove(parts, last, true);
+    }
 }
 
 int FolderWalk::MakePrivate(int parent, const QByteArray& prefix, QByteArray* name) {

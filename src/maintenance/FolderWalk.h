@@ -19,11 +19,12 @@ public:
 
     // The folder `parts` below the root, held by the walk until the next call; -1 with errno
     // (ELOOP: a link on the way, ENOTDIR: a file), or Unsafe. With `create`, missing folders are
-    // made and listed in Made(), in the order made.
+    // made (this user's alone), and remembered for RemoveMade.
     int Open(const QStringList& parts, bool create = false);
-    const QStringList& Made() const { return m_made; }
     // Removes the entry `name` of the folder `parts` (a folder when `folder`); false with errno.
     bool Remove(const QStringList& parts, const QString& name, bool folder);
+    // Removes the folders Open made, the deepest first (those still empty).
+    void RemoveMade();
 
     // A new folder of this user's alone in `parent`, named `prefix` and six random letters: its
     // descriptor (-1 with errno) and its name.

@@ -312,13 +312,7 @@ void ZipUnpacker::undo() {
             ::renameat(m_asideFd, m_moves.at(i).displaced.constData(), to, name.constData());
     }
     m_moves.clear();
-    if (!m_targetWalk) return;
-    const QStringList made = m_targetWalk->Made();
-    for (qsizetype i = made.size() - 1; i >= 0; --i) {
-        QString last;
-        const QStringList parts = foldersOf(made.at(i), &last);
-        m_targetWalk->Remove(parts, last, true);
-    }
+    if (m_targetWalk) m_targetWalk->RemoveMade();
 }
 
 // Removes the private folders through their descriptors, with what they still hold.
@@ -331,12 +325,7 @@ void ZipUnpacker::clean() {
     if (m_stageWalk) {
         for (const Item& item : std::as_const(m_items))
             if (item.staged) m_stageWalk->Remove(item.folders, item.name, false);
-        const QStringList made = m_stageWalk->Made();
-        for (qsizetype i = made.size() - 1; i >= 0; --i) {
-            QString last;
-            const QStringList parts = foldersOf(made.at(i), &last);
-            m_stageWalk->Remove(parts, last, true);
-        }
+        m_stageWalk->RemoveMade();
         m_stageWalk.reset();
     }
     if (m_stageFd >= 0) FolderWalk::RemoveIfSame(m_targetFd, m_stageName, m_stageFd);
