@@ -588,6 +588,32 @@ private slots:
         QCOMPARE(readFile(out + "/keep.txt"), QByteArray("OLD"));
     }
 
+    // The deepest and the longest paths that may be unpacked are, and no private folder is left.
+    void unzipLongestPaths_data() {
+        QTest::addColumn<bool>("deep");
+        QTest::newRow("255 folders deep") << true;
+        QTest::newRow("4095 bytes with the folder") << false;
+    }
+    void unzipLongestPaths() {
+        QFETCH(bool, deep);
+        AnswerQueues answers;
+        QTemporaryDir dir;
+        const QString out = dir.filePath("out");
+        QVERIFY(QDir().mkpath(out));
+        QString name = QString("a/").repeated(255) + "x";
+        if (!deep) {
+            const qsizetype room = 4095 - (out.toUtf8().size() + 1);
+            name = QString(QString(200, 'b') + "/").repeated((room - 1) / 201);
+            name += QString(room - name.size(), 'c');
+        }
+        const QString zip = dir.filePath("a.zip");
+        QVERIFY(writeFile(zip, craftArchive({{name, "deep"}})));
+        QVERIFY2(cls_Zip().UnZipFile(zip, out, ""), qPrintable(prompts().value(0)));
+        QCOMPARE(readFile(out + "/" + name), QByteArray("deep"));
+        QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{deep ? QString("a") : QString(200, 'b')});
+    }
+
     // An archive that states one byte more than the ceiling of 1100 times its own size is taken
     // for a bomb; one at the ceiling is not (its data, shorter than it states, is then damaged).
     void unzipCeiling_data() {
