@@ -38,9 +38,4 @@ mode_t ModeOf(const QString& path) {
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
-
-bool OthersMayRename(const struct stat& folder) {
-    if (folder.st_uid != ::geteuid() && folder.st_uid != 0) return true;
-    return (folder.st_mode & (S_IWGRP | S_IWOTH)) && !(folder.st_mode & S_ISVTX);
-}
 }  // namespace FileModes

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <QString>
@@ -37,8 +36,4 @@ bool Apply(const QString& path, const Sharing& sharing);
 bool Apply(int fd, const Sharing& sharing);
 // The permission bits of the file (0 when it cannot be read).
 mode_t ModeOf(const QString& path);
-// True when a user other than this one (and root) could rename or remove what this user puts in
-// the folder: it is another user's, or its group or others may write in it without the sticky
-// bit. An ACL entry that grants writing shows in the group bits (its mask).
-bool OthersMayRename(const struct stat& folder);
 }  // namespace FileModes

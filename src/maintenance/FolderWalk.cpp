@@ -5,12 +5,9 @@
 #include <unistd.h>
 
 #include <QFile>
-#include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
 #include <utility>
-
-#include "FileModes.h"
 
 FolderWalk::FolderWalk(int root) : m_root(root) {}
 
@@ -52,11 +49,18 @@ int FolderWalk::Open(const QStringList& parts, bool create) {
             errno = e;
             return -1;
         }
-        // What it made is this user's; what it found must keep others from renaming in it.
-        if (::fstat(fd, &st) != 0 || (made ? st.st_uid != ::geteuid() : FileModes::OthersMayRename(st))) {
+        // What it made is this user's; what it found is judged.
+        bool trusted = ::fstat(fd, &st) == 0;
+        const QPair<quint64, quint64> id{quint64(st.st_dev), quint64(st.st_ino)};
+        if (trusted && made)
+            trusted = st.st_uid == ::geteuid();
+        else if (trusted && Trusted && !m_trusted.contains(id))
+            trusted = Trusted(fd, path);
+        if (!trusted) {
             ::close(fd);
             return Unsafe;
         }
+        m_trusted.insert(id);
     }
     m_fd = fd;
     m_path = path;
@@ -76,40 +80,4 @@ void FolderWalk::RemoveMade() {
         const QString last = parts.takeLast();
         Remove(parts, last, true);
     }
-}
-
-int FolderWalk::MakePrivate(int parent, const QByteArray& prefix, QByteArray* name) {
-    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray n = prefix;
-        for (int i = 0; i < 6; ++i) n += letters[QRandomGenerator::system()->bounded(62)];
-        if (::mkdirat(parent, n.constData(), 0700) != 0) {
-            if (errno == EEXIST) continue;
-            return -1;
-        }
-        const int fd = ::openat(parent, n.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        struct stat st {};
-        // Another user may have put a folder of theirs in its place before it was opened.
-        if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
-            if (fd >= 0) ::close(fd);
-            errno = EACCES;
-            return -1;
-        }
-        *name = n;
-        return fd;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
-bool FolderWalk::RemoveIfSame(int parent, const QByteArray& name, int held) {
-    struct stat mine {
-    }, there{};
-    if (::fstat(held, &mine) != 0 || ::fstatat(parent, name.constData(), &there, AT_SYMLINK_NOFOLLOW) != 0)
-        return false;
-    if (there.st_dev != mine.st_dev || there.st_ino != mine.st_ino) {
-        errno = ESTALE;
-        return false;
-    }
-    return ::unlinkat(parent, name.constData(), AT_REMOVEDIR) == 0;
 }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPair>
+#include <QSet>
 #include <QStringList>
+#include <functional>
 
 // Folders below a folder held open, reached part by part through descriptors and never through a
 // link, so that no name another user renames or plants on the way is followed. The last folder
@@ -9,7 +12,8 @@
 // however deep the folders or many the calls.
 class FolderWalk {
 public:
-    // Open's result for a folder another user could rename in, or one of theirs.
+    // Open's result for a folder found on the way that Trusted refused, or one made that is not
+    // this user's.
     static constexpr int Unsafe = -2;
 
     explicit FolderWalk(int root);  // the root stays the caller's
@@ -26,12 +30,9 @@ public:
     // Removes the folders Open made, the deepest first (those still empty).
     void RemoveMade();
 
-    // A new folder of this user's alone in `parent`, named `prefix` and six random letters: its
-    // descriptor (-1 with errno) and its name.
-    static int MakePrivate(int parent, const QByteArray& prefix, QByteArray* name);
-    // Removes the empty folder `name` of `parent` only while it is still the folder `held`: what
-    // another user put under its name is left alone.
-    static bool RemoveIfSame(int parent, const QByteArray& name, int held);
+    // Judges each folder found on the way (held at `fd`, the parts of its path below the root),
+    // once; none is judged without it.
+    std::function<bool(int fd, const QStringList& path)> Trusted;
 
 private:
     void release();
@@ -40,4 +41,5 @@ private:
     int m_fd = -1;
     QStringList m_path;  // of m_fd
     QStringList m_made;
+    QSet<QPair<quint64, quint64>> m_trusted;  // device and inode
 };

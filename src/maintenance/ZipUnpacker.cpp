@@ -14,8 +14,10 @@
 #include <numeric>
 
 #include "FileModes.h"
+#include "FolderTrust.h"
 #include "FolderWalk.h"
 #include "KessboPlaces.h"
+#include "PrivateFolder.h"
 #include "ZipComponent.h"
 
 namespace {
@@ -83,8 +85,9 @@ ZipUnpacker::ZipUnpacker(QString archive, QString target, QString password)
 ZipUnpacker::~ZipUnpacker() {
     m_targetWalk.reset();
     m_stageWalk.reset();
-    for (const int fd : {m_asideFd, m_stageFd, m_targetFd})
-        if (fd >= 0) ::close(fd);
+    m_aside.reset();
+    m_stage.reset();
+    if (m_targetFd >= 0) ::close(m_targetFd);
 }
 
 void ZipUnpacker::SetStagedHook(std::function<void(const QString&, const QString&)> hook) {
@@ -96,12 +99,11 @@ int ZipUnpacker::Run(qint64* output, qint64* inSize) {
     if (!QFileInfo(m_target).isDir()) return ZipComponent::TargetFolderMissing;
     const FileModes::Private privateFiles;
     m_umask = privateFiles.previous();
-    // The target is held from here on: every folder and file below it is reached through it.
-    m_targetFd = ::open(QFile::encodeName(m_target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (m_targetFd < 0) return ZipComponent::ResultOfErrno(errno);
-    struct stat st {};
-    // Another user who may rename in it could swap what is put there.
-    if (::fstat(m_targetFd, &st) != 0 || FileModes::OthersMayRename(st)) return ZipComponent::UnsafeTarget;
+    // The target is held from here on, when no other user may rename in it or in a folder above
+    // it (they could swap what is put there): every folder and file below it is reached through it.
+    FolderTrust::Risk risk;
+    m_targetFd = FolderTrust::Open(m_target, &risk, &m_realTarget);
+    if (m_targetFd < 0) return risk.ok() ? ZipComponent::ResultOfErrno(errno) : ZipComponent::UnsafeTarget;
 
     int error = 0;
     zip_t* za = zip_open(QFile::encodeName(m_archive).constData(), ZIP_RDONLY, &error);
@@ -135,7 +137,7 @@ int ZipUnpacker::Run(qint64* output, qint64* inSize) {
 
 // Every entry is judged before anything is written.
 int ZipUnpacker::judge(zip_t* za, quint64* total, qint64* inSize) {
-    const QByteArray targetPath = QFile::encodeName(QFileInfo(m_target).absoluteFilePath());
+    const QByteArray targetPath = QFile::encodeName(m_realTarget);
     QSet<QString> files, folders;
     const zip_int64_t count = zip_get_num_entries(za, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
@@ -197,9 +199,9 @@ int ZipUnpacker::judge(zip_t* za, quint64* total, qint64* inSize) {
 
 // Unpacks into a private folder inside the target: nothing reaches the target until all is here.
 int ZipUnpacker::unpack(zip_t* za, qint64* output) {
-    m_stageFd = FolderWalk::MakePrivate(m_targetFd, ".kessbo-unzip-", &m_stageName);
-    if (m_stageFd < 0) return ZipComponent::ResultOfErrno(errno);
-    m_stageWalk = std::make_unique<FolderWalk>(m_stageFd);
+    m_stage = std::make_unique<PrivateFolder>();
+    if (!m_stage->Make(m_targetFd, m_realTarget, ".kessbo-unzip-")) return ZipComponent::ResultOfErrno(errno);
+    m_stageWalk = std::make_unique<FolderWalk>(m_stage->Fd());
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     for (Item& item : m_items) {
         const int folder =
@@ -246,12 +248,25 @@ int ZipUnpacker::unpack(zip_t* za, qint64* output) {
 // Moves the unpacked files into the target, folder by folder through held descriptors. Files
 // they replace are kept aside until all are in place.
 int ZipUnpacker::moveIntoPlace() {
-    m_asideFd = FolderWalk::MakePrivate(m_targetFd, ".kessbo-replaced-", &m_asideName);
-    if (m_asideFd < 0) return ZipComponent::ResultOfErrno(errno);
-    if (stagedHook())
-        stagedHook()(m_target + QLatin1Char('/') + QFile::decodeName(m_stageName),
-                     m_target + QLatin1Char('/') + QFile::decodeName(m_asideName));
+    m_aside = std::make_unique<PrivateFolder>();
+    if (!m_aside->Make(m_targetFd, m_realTarget, ".kessbo-replaced-"))
+        return ZipComponent::ResultOfErrno(errno);
+    const int aside = m_aside->Fd();
+    if (stagedHook()) stagedHook()(m_stage->Path(), m_aside->Path());
     m_targetWalk = std::make_unique<FolderWalk>(m_targetFd);
+    // A folder found in the target is judged as the target is (another user's in a 1777 target
+    // above all), and must be the one walked to.
+    m_targetWalk->Trusted = [this](int fd, const QStringList& path) {
+        FolderTrust::Risk risk;
+        const int judged =
+            FolderTrust::Open(m_realTarget + QLatin1Char('/') + path.join(QLatin1Char('/')), &risk);
+        struct stat walked {
+        }, named{};
+        const bool same = judged >= 0 && ::fstat(fd, &walked) == 0 && ::fstat(judged, &named) == 0 &&
+                          walked.st_dev == named.st_dev && walked.st_ino == named.st_ino;
+        if (judged >= 0) ::close(judged);
+        return same;
+    };
     // Folder by folder, so that the walks go on from the folder before.
     QList<qsizetype> order(m_items.size());
     std::iota(order.begin(), order.end(), 0);
@@ -261,7 +276,7 @@ int ZipUnpacker::moveIntoPlace() {
     };
     std::stable_sort(order.begin(), order.end(),
                      [&](qsizetype a, qsizetype b) { return folderOf(a) < folderOf(b); });
-    int aside = 0;
+    int displaced = 0;
     for (const qsizetype i : order) {
         Item& item = m_items[i];
         const int to = m_targetWalk->Open(folderOf(i), true);
@@ -275,20 +290,20 @@ int ZipUnpacker::moveIntoPlace() {
         if (::fstatat(to, name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
             // A folder is never replaced by a file: what it holds would go with it.
             if (S_ISDIR(old.st_mode)) return ZipComponent::ConflictingNames;
-            move.displaced = QByteArray::number(aside++);
-            if (::renameat(to, name.constData(), m_asideFd, move.displaced.constData()) != 0)
+            move.displaced = QByteArray::number(displaced++);
+            if (::renameat(to, name.constData(), aside, move.displaced.constData()) != 0)
                 return ZipComponent::ResultOfErrno(errno);
             // What went aside is what was looked at, not a folder put in its place meanwhile.
-            if (::fstatat(m_asideFd, move.displaced.constData(), &old, AT_SYMLINK_NOFOLLOW) != 0 ||
+            if (::fstatat(aside, move.displaced.constData(), &old, AT_SYMLINK_NOFOLLOW) != 0 ||
                 S_ISDIR(old.st_mode)) {
-                ::renameat(m_asideFd, move.displaced.constData(), to, name.constData());
+                ::renameat(aside, move.displaced.constData(), to, name.constData());
                 return ZipComponent::ConflictingNames;
             }
         }
         if (::renameat(from, name.constData(), to, name.constData()) != 0) {
             const int e = errno;
             if (!move.displaced.isEmpty())
-                ::renameat(m_asideFd, move.displaced.constData(), to, name.constData());
+                ::renameat(aside, move.displaced.constData(), to, name.constData());
             return ZipComponent::ResultOfErrno(e);
         }
         item.staged = false;
@@ -309,24 +324,21 @@ void ZipUnpacker::undo() {
         const int back = m_stageWalk->Open(item.folders);
         if (back >= 0 && ::renameat(to, name.constData(), back, name.constData()) == 0) item.staged = true;
         if (!m_moves.at(i).displaced.isEmpty())
-            ::renameat(m_asideFd, m_moves.at(i).displaced.constData(), to, name.constData());
+            ::renameat(m_aside->Fd(), m_moves.at(i).displaced.constData(), to, name.constData());
     }
     m_moves.clear();
     if (m_targetWalk) m_targetWalk->RemoveMade();
 }
 
-// Removes the private folders through their descriptors, with what they still hold.
+// Removes the private folders through their descriptors, with what they still hold: the files
+// replaced, and what an unpacking that failed left.
 void ZipUnpacker::clean() {
-    if (m_asideFd >= 0) {
-        for (const Move& m : std::as_const(m_moves))
-            if (!m.displaced.isEmpty()) ::unlinkat(m_asideFd, m.displaced.constData(), 0);
-        FolderWalk::RemoveIfSame(m_targetFd, m_asideName, m_asideFd);
-    }
+    m_aside.reset();
     if (m_stageWalk) {
         for (const Item& item : std::as_const(m_items))
             if (item.staged) m_stageWalk->Remove(item.folders, item.name, false);
         m_stageWalk->RemoveMade();
         m_stageWalk.reset();
     }
-    if (m_stageFd >= 0) FolderWalk::RemoveIfSame(m_targetFd, m_stageName, m_stageFd);
+    m_stage.reset();
 }

@@ -10,6 +10,7 @@
 #include <memory>
 
 class FolderWalk;
+class PrivateFolder;
 struct zip;
 
 // Unpacks a whole archive into a folder for the zip component. Every entry is judged before
@@ -52,10 +53,11 @@ private:
     void clean();
 
     QString m_archive, m_target, m_password;
+    QString m_realTarget;  // the target's path without links
     mode_t m_umask = 022;
     QList<Item> m_items;
     QList<Move> m_moves;
-    int m_targetFd = -1, m_stageFd = -1, m_asideFd = -1;
-    QByteArray m_stageName, m_asideName;
+    int m_targetFd = -1;
+    std::unique_ptr<PrivateFolder> m_stage, m_aside;  // the unpacked files; the files they replace
     std::unique_ptr<FolderWalk> m_targetWalk, m_stageWalk;
 };

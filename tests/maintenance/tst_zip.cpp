@@ -642,35 +642,49 @@ private slots:
         QVERIFY(filesUnder(dir.filePath("out")).isEmpty());
     }
 
-    // A target in which another user may rename, or a folder of another user's in it that would
-    // receive files, is refused before anything is written; a folder open to all with the sticky
-    // bit (as /tmp) takes the files into folders of the user's own.
+    // A target in which another user may rename (or in a folder above it), or a folder of another
+    // user's in it that would receive files, is refused before anything is written; a folder open
+    // to all with the sticky bit (as /tmp) takes the files into folders of the user's own.
     void unzipWhereOthersMayRename_data() {
         QTest::addColumn<int>("mode");
-        QTest::addColumn<bool>("othersTarget");
+        QTest::addColumn<QString>("others");  // "owner", "group" of the target, or the folder "above" it
         QTest::addColumn<QString>("entry");
         QTest::addColumn<bool>("refused");
-        QTest::newRow("0777") << 0777 << false << "new.txt" << true;
-        QTest::newRow("0775, for its group") << 0775 << false << "new.txt" << true;
-        QTest::newRow("another user's") << 0755 << true << "new.txt" << true;
-        QTest::newRow("1777, a new folder") << 01777 << false << "new/x.txt" << false;
-        QTest::newRow("1777, into another user's folder") << 01777 << false << "theirs/x.txt" << true;
-        QTest::newRow("1777, below another user's folder") << 01777 << false << "theirs/sub/x.txt" << true;
+        QTest::newRow("0777") << 0777 << ""
+                              << "new.txt" << true;
+        QTest::newRow("0775, a group of another user's") << 0775 << "group"
+                                                         << "new.txt" << true;
+        QTest::newRow("another user's") << 0755 << "owner"
+                                        << "new.txt" << true;
+        QTest::newRow("a folder above open to all") << 0755 << "above"
+                                                    << "new.txt" << true;
+        QTest::newRow("1777, a new folder") << 01777 << ""
+                                            << "new/x.txt" << false;
+        QTest::newRow("1777, into another user's folder") << 01777 << ""
+                                                          << "theirs/x.txt" << true;
+        QTest::newRow("1777, below another user's folder") << 01777 << ""
+                                                           << "theirs/sub/x.txt" << true;
     }
     void unzipWhereOthersMayRename() {
         QFETCH(int, mode);
-        QFETCH(bool, othersTarget);
+        QFETCH(QString, others);
         QFETCH(QString, entry);
         QFETCH(bool, refused);
-        if (::geteuid() != 0 || nobody() == 0) QSKIP("needs root and the user nobody");
+        const passwd* pw = ::getpwnam("nobody");
+        if (::geteuid() != 0 || !pw) QSKIP("needs root and the user nobody");
+        const uid_t uid = pw->pw_uid;
+        const gid_t gid = pw->pw_gid;
         AnswerQueues answers;
         QTemporaryDir dir;
         const QString out = dir.filePath("out");
         QVERIFY(QDir().mkpath(out + "/theirs/sub"));
         QVERIFY(writeFile(out + "/keep.txt", "OLD"));
-        QVERIFY(chownTree(out + "/theirs", nobody()));
-        if (othersTarget) QCOMPARE(::chown(QFile::encodeName(out).constData(), nobody(), gid_t(-1)), 0);
-        QCOMPARE(::chmod(QFile::encodeName(out).constData(), mode_t(mode)), 0);
+        QVERIFY(chownTree(out + "/theirs", uid));
+        const QByteArray outPath = QFile::encodeName(out);
+        if (others == "owner") QCOMPARE(::chown(outPath.constData(), uid, gid_t(-1)), 0);
+        if (others == "group") QCOMPARE(::chown(outPath.constData(), uid_t(-1), gid), 0);
+        if (others == "above") QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+        QCOMPARE(::chmod(outPath.constData(), mode_t(mode)), 0);
         const QString zip = dir.filePath("a.zip");
         QVERIFY(writeFile(zip, craftArchive({{"keep.txt", "NEW"}, {entry, "x"}})));
         cls_Zip z;
@@ -680,13 +694,14 @@ private slots:
             QCOMPARE(QFileInfo(out + "/new").ownerId(), ::geteuid());
             return;
         }
-        QCOMPARE(prompts(), QStringList{unzipFailure(
-                                zip,
-                                "Ο φάκελος προορισμού, ή ένας φάκελός του που θα δεχόταν αρχεία, ανήκει σε "
-                                "άλλον χρήστη ή επιτρέπει σε άλλους χρήστες να μετονομάζουν και να σβήνουν "
-                                "αρχεία του (εγγραφή από την ομάδα ή τους άλλους χωρίς το sticky bit): ένας "
-                                "άλλος χρήστης θα μπορούσε να αντικαταστήσει όσα αποσυμπιέζονται. Επιλέξτε "
-                                "φάκελο που μόνο εσείς μπορείτε να γράψετε.")});
+        QCOMPARE(prompts(),
+                 QStringList{unzipFailure(
+                     zip,
+                     "Ο φάκελος προορισμού, ένας φάκελος πάνω από αυτόν ή ένας φάκελός του που θα "
+                     "δεχόταν αρχεία ανήκει σε άλλον χρήστη ή επιτρέπει σε άλλους χρήστες (μέλη της "
+                     "ομάδας του, καταχώριση ACL, όλους) να σβήνουν και να αντικαθιστούν αρχεία "
+                     "του: ένας άλλος χρήστης θα μπορούσε να αντικαταστήσει όσα αποσυμπιέζονται. "
+                     "Επιλέξτε φάκελο που μόνο εσείς μπορείτε να γράψετε.")});
         QCOMPARE(filesUnder(out), (QStringList{"keep.txt", "theirs", "theirs/sub"}));
         QCOMPARE(readFile(out + "/keep.txt"), QByteArray("OLD"));
     }
