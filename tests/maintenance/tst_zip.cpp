@@ -602,7 +602,7 @@ private slots:
         QVERIFY(QDir().mkpath(out));
         QString name = QString("a/").repeated(255) + "x";
         if (!deep) {
-            const qsizetype room = 4095 - (out.toUtf8().size() + 1);
+            const qsizetype room = 4095 - (QFileInfo(out).canonicalFilePath().toUtf8().size() + 1);
             name = QString(QString(200, 'b') + "/").repeated((room - 1) / 201);
             name += QString(room - name.size(), 'c');
         }
