@@ -495,13 +495,13 @@ private slots:
         }
         const QString zip = dir.filePath("evil.zip");
         QVERIFY(writeFile(zip, craftArchive(entries)));
-        QVERIFY(run("unzip", {"-l", zip}) <= 1);  // a readable archive (1: names cut to unzip's 4 KiB)
+        const int listed = run("unzip", {"-l", zip});
+        QVERIFY(listed == 0 || listed == 1);  // a readable archive (1: names cut to unzip's 4 KiB)
         if (freeSpace >= 0) KessboPlaces::SetFreeSpaceHook([freeSpace](const QString&) { return freeSpace; });
 
         cls_Zip z;
         QVERIFY(!z.UnZipFile(zip, out, ""));
-        QCOMPARE(prompts(), QStringList{"Σημειώθηκε σφάλμα κατά τη αποσυμπίεση του αρχείου: " + zip +
-                                        "\r\n\r\n[" + description + "]"});
+        QCOMPARE(prompts(), QStringList{unzipFailure(zip, description)});
         QCOMPARE(MsgBoxHook::Log().at(0).icon(), 0);
         QCOMPARE(readFile(out + "/keep.txt"), QByteArray("OLD"));
         QStringList expected{"evil.zip", "out", "out/keep.txt"};
