@@ -30,9 +30,18 @@ struct AclEntry {
 QList<AclEntry> aclOf(int fd, const QByteArray& path) {
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
     const char* name = "system.posix_acl_access";
-    QByteArray data(4096, Qt::Uninitialized);
-    ssize_t n = ::getxattr(self.constData(), name, data.data(), size_t(data.size()));
-    if (n < 0 && errno == ENOENT) n = ::lgetxattr(path.constData(), name, data.data(), size_t(data.size()));
+    const auto read = [&](QByteArray* data) {
+        ssize_t n = ::getxattr(self.constData(), name, data->data(), size_t(data->size()));
+        if (n < 0 && errno == ENOENT)
+            n = ::lgetxattr(path.constData(), name, data->data(), size_t(data->size()));
+        return n;
+    };
+    QByteArray data;
+    ssize_t n = read(&data);  // its size
+    if (n > 0) {
+        data.resize(n);
+        n = read(&data);
+    }
     QList<AclEntry> entries;
     if (n < 4 || (n - 4) % 8 != 0) return entries;
     const auto u16 = [&](ssize_t at) { return quint16(uchar(data[at]) | uchar(data[at + 1]) << 8); };

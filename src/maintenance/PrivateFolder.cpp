@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -32,6 +33,10 @@ bool PrivateFolder::Make(int parent, const QString& parentPath, const QByteArray
     struct stat st {};
     // Another user may have put a folder of theirs in its place before it was opened.
     if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0) {
+        // ACL entries inherited from the folder above would reach the files made here once a group
+        // may read them: the folder keeps its mode alone.
+        ::fremovexattr(fd, "system.posix_acl_access");
+        ::fremovexattr(fd, "system.posix_acl_default");
         m_fd = fd;
         return true;
     }
