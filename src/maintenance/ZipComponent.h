@@ -4,6 +4,8 @@
 #include <QString>
 #include <functional>
 
+struct zip_error;
+
 // The zip component cls_Zip drives: options, a zip and an unzip call returning a result code, the
 // text of a code, and two events raised while a call runs. Archives go through libzip; the data
 // is deflated beforehand on every core and handed to libzip as already compressed. On a removable
@@ -31,6 +33,8 @@ public:
         ConflictingNames = 15,
         ControlCharacters = 16,
         LinkInTarget = 17,
+        UnsafeTarget = 18,
+        PathTooLong = 19,
         NothingDone = 526,  // a warning, not a failure
     };
 
@@ -67,8 +71,8 @@ public:
     // Events: a disk is wanted (numbered from 0 for the first); the call has completed.
     std::function<void(long lDiskNumber, bool& bDiskInserted)> InsertDisk;
     std::function<void(long lFilesTotal, long lFilesProcessed, long lFilesSkipped, qint64 lBytesTotal,
-                       qint64 lBytesProcessed, qint64 lBytesSkipped, qint64 lBytesOutput, int nCompressionRatio,
-                       int xResult)>
+                       qint64 lBytesProcessed, qint64 lBytesSkipped, qint64 lBytesOutput,
+                       int nCompressionRatio, int xResult)>
         ProcessCompleted;
     // Progress while a call runs (bytes done, total).
     std::function<void(qint64, qint64)> Progress;
@@ -77,8 +81,10 @@ public:
     int Unzip();
     // The text of a result code (value kind 0: the codes above).
     QString GetErrorDescription(int valueKind, int code) const;
+    // The code of a system error, and of libzip's.
+    static int ResultOfErrno(int e);
+    static int ResultOfZipError(zip_error* error);
 
 private:
     int zipOne(const QString& source, qint64* output, qint64* inSize);
-    int unzipAll(qint64* output, qint64* inSize);
 };

@@ -1,6 +1,8 @@
 // The zip object: archives of one file, the parallel deflate, split archives over small disks,
 // unpacking, the summary text and the failure messages.
+#include <pwd.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <zlib.h>
 
@@ -25,6 +27,7 @@
 #include "SettingsStore.h"
 #include "SplitZip.h"
 #include "TestSupport.h"
+#include "ZipUnpacker.h"
 #include "cls_Zip.h"
 
 namespace {
@@ -171,6 +174,26 @@ struct SmallFloppy {
     }
     ~SmallFloppy() { KessboPlaces::SetFreeSpaceHook({}); }
 };
+
+QString unzipFailure(const QString& zip, const QString& description) {
+    return "Σημειώθηκε σφάλμα κατά τη αποσυμπίεση του αρχείου: " + zip + "\r\n\r\n[" + description + "]";
+}
+
+// The user nobody's id, as another user; 0 when there is none.
+uid_t nobody() {
+    const passwd* pw = ::getpwnam("nobody");
+    return pw ? pw->pw_uid : 0;
+}
+
+bool chownTree(const QString& path, uid_t uid) {
+    QStringList all{path};
+    QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) all << it.next();
+    for (const QString& p : all)
+        if (::lchown(QFile::encodeName(p).constData(), uid, gid_t(-1)) != 0) return false;
+    return true;
+}
 
 QStringList prompts() {
     QStringList out;
@@ -409,6 +432,25 @@ private slots:
         QTest::newRow("new line") << QList<Stored>{{"a\nb.txt", "x"}} << qint64(-1) << control << QString();
         QTest::newRow("right-to-left override") << QList<Stored>{{QString::fromUtf8("a\u202Etxt.exe"), "x"}}
                                                 << qint64(-1) << control << QString();
+        QTest::newRow("line separator")
+            << QList<Stored>{{QString::fromUtf8("a\u2028b.txt"), "x"}} << qint64(-1) << control << QString();
+        QTest::newRow("paragraph separator")
+            << QList<Stored>{{QString::fromUtf8("a\u2029b.txt"), "x"}} << qint64(-1) << control << QString();
+        const QString tooDeep =
+            "Το αρχείο ZIP περιέχει διαδρομή πολύ βαθιά ή πολύ μεγάλη για τον φάκελο προορισμού "
+            "(πάνω από 255 φακέλους, 4095 byte μαζί με τον φάκελο ή 255 byte σε ένα όνομα).";
+        QTest::newRow("2,100 folders deep")
+            << QList<Stored>{{"keep.txt", "NEW"}, {QString("a/").repeated(2100) + "x", "x"}} << qint64(-1)
+            << tooDeep << QString();
+        QTest::newRow("256 folders deep, a short path")
+            << QList<Stored>{{"keep.txt", "NEW"}, {QString("a/").repeated(256) + "x", "x"}} << qint64(-1)
+            << tooDeep << QString();
+        QTest::newRow("4,221 bytes, 21 folders deep")
+            << QList<Stored>{{"keep.txt", "NEW"}, {QString(QString(200, 'b') + "/").repeated(21) + "x", "x"}}
+            << qint64(-1) << tooDeep << QString();
+        QTest::newRow("a name of 256 bytes")
+            << QList<Stored>{{"keep.txt", "NEW"}, {"d/" + QString(128, QChar(0x3B1)), "x"}} << qint64(-1)
+            << tooDeep << QString();
         QTest::newRow("a link in the target")
             << QList<Stored>{{"keep2.txt", "NEW"}, {"linkdir/x", "secret"}} << qint64(-1)
             << "Στον φάκελο προορισμού υπάρχει συμβολικός σύνδεσμος στη θέση ενός φακέλου του αρχείου ZIP, "
@@ -465,13 +507,13 @@ private slots:
         }
         const QString zip = dir.filePath("evil.zip");
         QVERIFY(writeFile(zip, craftArchive(entries)));
-        QCOMPARE(run("unzip", {"-l", zip}), 0);  // a readable archive
+        const int listed = run("unzip", {"-l", zip});
+        QVERIFY(listed == 0 || listed == 1);  // a readable archive (1: names cut to unzip's 4 KiB)
         if (freeSpace >= 0) KessboPlaces::SetFreeSpaceHook([freeSpace](const QString&) { return freeSpace; });
 
         cls_Zip z;
         QVERIFY(!z.UnZipFile(zip, out, ""));
-        QCOMPARE(prompts(), QStringList{"Σημειώθηκε σφάλμα κατά τη αποσυμπίεση του αρχείου: " + zip +
-                                        "\r\n\r\n[" + description + "]"});
+        QCOMPARE(prompts(), QStringList{unzipFailure(zip, description)});
         QCOMPARE(MsgBoxHook::Log().at(0).icon(), 0);
         QCOMPARE(readFile(out + "/keep.txt"), QByteArray("OLD"));
         QStringList expected{"evil.zip", "out", "out/keep.txt"};
@@ -556,6 +598,199 @@ private slots:
         QCOMPARE(filesUnder(out), (QStringList{"docs", "docs/precious.txt", "keep.txt"}));
         QCOMPARE(readFile(out + "/docs/precious.txt"), QByteArray("KEEP"));
         QCOMPARE(readFile(out + "/keep.txt"), QByteArray("OLD"));
+    }
+
+    // The deepest and the longest paths that may be unpacked are, and no private folder is left.
+    void unzipLongestPaths_data() {
+        QTest::addColumn<bool>("deep");
+        QTest::newRow("255 folders deep") << true;
+        QTest::newRow("4095 bytes with the folder") << false;
+    }
+    void unzipLongestPaths() {
+        QFETCH(bool, deep);
+        AnswerQueues answers;
+        QTemporaryDir dir;
+        const QString out = dir.filePath("out");
+        QVERIFY(QDir().mkpath(out));
+        QString name = QString("a/").repeated(255) + "x";
+        if (!deep) {
+            const qsizetype room = 4095 - (QFileInfo(out).canonicalFilePath().toUtf8().size() + 1);
+            name = QString(QString(200, 'b') + "/").repeated((room - 1) / 201);
+            name += QString(room - name.size(), 'c');
+        }
+        const QString zip = dir.filePath("a.zip");
+        QVERIFY(writeFile(zip, craftArchive({{name, "deep"}})));
+        QVERIFY2(cls_Zip().UnZipFile(zip, out, ""), qPrintable(prompts().value(0)));
+        QCOMPARE(readFile(out + "/" + name), QByteArray("deep"));
+        QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{deep ? QString("a") : QString(200, 'b')});
+    }
+
+    // An archive that states one byte more than the ceiling of 1100 times its own size is taken
+    // for a bomb; one at the ceiling is not (its data, shorter than it states, is then damaged).
+    void unzipCeiling_data() {
+        QTest::addColumn<qint64>("beyond");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("one byte over")
+            << qint64(1) << "Το περιεχόμενο του αρχείου ZIP είναι δυσανάλογα μεγάλο για το μέγεθός του.";
+        QTest::newRow("at the ceiling") << qint64(0) << "Το αρχείο δεν είναι έγκυρο αρχείο ZIP.";
+    }
+    void unzipCeiling() {
+        QFETCH(qint64, beyond);
+        QFETCH(QString, description);
+        AnswerQueues answers;
+        QTemporaryDir dir;
+        QList<Stored> entries{{"a.bak", QByteArray(1 << 20, '\0'), 0100600, false, 0}};
+        // The stated size takes the same bytes whatever it is.
+        const qint64 size = craftArchive(entries).size();
+        entries[0].declared = 1100 * size + beyond;
+        const QByteArray archive = craftArchive(entries);
+        QCOMPARE(archive.size(), size);
+        const QString zip = dir.filePath("a.zip");
+        QVERIFY(writeFile(zip, archive));
+        QVERIFY(QDir().mkpath(dir.filePath("out")));
+        QVERIFY(!cls_Zip().UnZipFile(zip, dir.filePath("out"), ""));
+        QCOMPARE(prompts(), QStringList{unzipFailure(zip, description)});
+        QVERIFY(filesUnder(dir.filePath("out")).isEmpty());
+    }
+
+    // A target in which another user may rename (or in a folder above it), or a folder of another
+    // user's in it that would receive files, is refused before anything is written; a folder open
+    // to all with the sticky bit (as /tmp) takes the files into folders of the user's own.
+    void unzipWhereOthersMayRename_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("others");  // "owner", "group" of the target, or the folder "above" it
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("0777") << 0777 << ""
+                              << "new.txt" << true;
+        QTest::newRow("0775, a group of another user's") << 0775 << "group"
+                                                         << "new.txt" << true;
+        QTest::newRow("another user's") << 0755 << "owner"
+                                        << "new.txt" << true;
+        QTest::newRow("a folder above open to all") << 0755 << "above"
+                                                    << "new.txt" << true;
+        QTest::newRow("1777, a new folder") << 01777 << ""
+                                            << "new/x.txt" << false;
+        QTest::newRow("1777, into another user's folder") << 01777 << ""
+                                                          << "theirs/x.txt" << true;
+        QTest::newRow("1777, below another user's folder") << 01777 << ""
+                                                           << "theirs/sub/x.txt" << true;
+    }
+    void unzipWhereOthersMayRename() {
+        QFETCH(int, mode);
+        QFETCH(QString, others);
+        QFETCH(QString, entry);
+        QFETCH(bool, refused);
+        const passwd* pw = ::getpwnam("nobody");
+        if (::geteuid() != 0 || !pw) QSKIP("needs root and the user nobody");
+        const uid_t uid = pw->pw_uid;
+        const gid_t gid = pw->pw_gid;
+        AnswerQueues answers;
+        QTemporaryDir dir;
+        const QString out = dir.filePath("out");
+        QVERIFY(QDir().mkpath(out + "/theirs/sub"));
+        QVERIFY(writeFile(out + "/keep.txt", "OLD"));
+        QVERIFY(chownTree(out + "/theirs", uid));
+        const QByteArray outPath = QFile::encodeName(out);
+        if (others == "owner") QCOMPARE(::chown(outPath.constData(), uid, gid_t(-1)), 0);
+        if (others == "group") QCOMPARE(::chown(outPath.constData(), uid_t(-1), gid), 0);
+        if (others == "above") QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+        QCOMPARE(::chmod(outPath.constData(), mode_t(mode)), 0);
+        const QString zip = dir.filePath("a.zip");
+        QVERIFY(writeFile(zip, craftArchive({{"keep.txt", "NEW"}, {entry, "x"}})));
+        cls_Zip z;
+        QCOMPARE(z.UnZipFile(zip, out, ""), !refused);
+        if (!refused) {
+            QCOMPARE(filesUnder(out), (QStringList{"keep.txt", "new", "new/x.txt", "theirs", "theirs/sub"}));
+            QCOMPARE(QFileInfo(out + "/new").ownerId(), ::geteuid());
+            return;
+        }
+        QCOMPARE(prompts(),
+                 QStringList{unzipFailure(
+                     zip,
+                     "Ο φάκελος προορισμού, ένας φάκελος πάνω από αυτόν ή ένας φάκελός του που θα "
+                     "δεχόταν αρχεία ανήκει σε άλλον χρήστη ή επιτρέπει σε άλλους χρήστες (μέλη της "
+                     "ομάδας του, καταχώριση ACL, όλους) να σβήνουν και να αντικαθιστούν αρχεία "
+                     "του: ένας άλλος χρήστης θα μπορούσε να αντικαταστήσει όσα αποσυμπιέζονται. "
+                     "Επιλέξτε φάκελο που μόνο εσείς μπορείτε να γράψετε.")});
+        QCOMPARE(filesUnder(out), (QStringList{"keep.txt", "theirs", "theirs/sub"}));
+        QCOMPARE(readFile(out + "/keep.txt"), QByteArray("OLD"));
+    }
+
+    // Another user renames a private folder of the unpacking away and puts a folder of theirs, or
+    // a link to a folder of root's, under its name: the files go on through the folders held
+    // open, nothing of theirs is unpacked, and nothing outside the target is moved or removed.
+    void unzipPrivateFolderSwapped_data() {
+        QTest::addColumn<bool>("stage");  // else the folder of replaced files
+        QTest::addColumn<bool>("link");
+        QTest::newRow("unpacked files, their folder") << true << false;
+        QTest::newRow("unpacked files, a link to root's folder") << true << true;
+        QTest::newRow("replaced files, their folder") << false << false;
+        QTest::newRow("replaced files, a link to root's folder") << false << true;
+    }
+    void unzipPrivateFolderSwapped() {
+        QFETCH(bool, stage);
+        QFETCH(bool, link);
+        AnswerQueues answers;
+        QTemporaryDir dir;
+        const QString out = dir.filePath("out"), roots = dir.filePath("roots"),
+                      moved = dir.filePath("out/.moved");
+        QVERIFY(QDir().mkpath(out));
+        QVERIFY(QDir().mkpath(roots + "/sub"));
+        QVERIFY(writeFile(out + "/keep.txt", "OLD"));
+        // What a walk by name would unpack, or remove as replaced files ("0" is the first's name).
+        const QStringList planted{"keep.txt", "0", "sub/new.txt", "extra.txt"};
+        for (const QString& f : planted) QVERIFY(writeFile(roots + "/" + f, "ROOT'S"));
+        const QString zip = dir.filePath("a.zip");
+        QVERIFY(writeFile(zip, craftArchive({{"keep.txt", "NEW"}, {"sub/new.txt", "new"}})));
+        QString swapped;
+        ZipUnpacker::SetStagedHook([&](const QString& stageFolder, const QString& aside) {
+            swapped = stage ? stageFolder : aside;
+            if (!QFile::rename(swapped, moved)) return;
+            if (link) {
+                QFile::link(roots, swapped);
+                return;
+            }
+            QDir().mkpath(swapped + "/sub");
+            for (const QString& f : planted) writeFile(swapped + "/" + f, "THEIRS");
+            if (nobody() != 0) chownTree(swapped, nobody());
+        });
+        const auto unhook = qScopeGuard([] { ZipUnpacker::SetStagedHook({}); });
+        cls_Zip z;
+        QVERIFY2(z.UnZipFile(zip, out, ""), qPrintable(prompts().value(0)));
+        QVERIFY(!swapped.isEmpty());
+        QCOMPARE(readFile(out + "/keep.txt"), QByteArray("NEW"));
+        QCOMPARE(readFile(out + "/sub/new.txt"), QByteArray("new"));
+        QVERIFY(!QFileInfo::exists(out + "/extra.txt"));
+        QCOMPARE(filesUnder(roots), (QStringList{"0", "extra.txt", "keep.txt", "sub", "sub/new.txt"}));
+        for (const QString& f : planted) QCOMPARE(readFile(roots + "/" + f), QByteArray("ROOT'S"));
+        if (!link)
+            for (const QString& f : planted) QCOMPARE(readFile(swapped + "/" + f), QByteArray("THEIRS"));
+    }
+
+    // More files than the process may hold descriptors (the usual limit of 1024) are unpacked.
+    void unzipMoreFilesThanDescriptors() {
+        AnswerQueues answers;
+        QTemporaryDir dir;
+        QList<Stored> entries;
+        for (int i = 0; i < 1100; ++i)
+            entries << Stored{QStringLiteral("f/%1.txt").arg(i), QByteArray::number(i)};
+        const QString zip = dir.filePath("many.zip"), out = dir.filePath("out");
+        QVERIFY(writeFile(zip, craftArchive(entries)));
+        QVERIFY(QDir().mkpath(out));
+        rlimit saved{};
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+        const rlimit usual{std::min<rlim_t>(1024, saved.rlim_cur), saved.rlim_max};
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &usual), 0);
+        bool unpacked = false;
+        {
+            const auto restore = qScopeGuard([&] { ::setrlimit(RLIMIT_NOFILE, &saved); });
+            unpacked = cls_Zip().UnZipFile(zip, out, "");
+        }
+        QVERIFY2(unpacked, qPrintable(prompts().value(0)));
+        QCOMPARE(filesUnder(out + "/f").size(), 1100);
+        QCOMPARE(readFile(out + "/f/1099.txt"), QByteArray("1099"));
     }
 
     // An archive written where an older one or a link stands: the older one's mode never reaches
