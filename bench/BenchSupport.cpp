@@ -4,10 +4,14 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -18,6 +22,7 @@
 #include "App.h"
 #include "Err.h"
 #include "RegisterSchema.h"
+#include "SqliteTextIndex.h"
 
 namespace Bench {
 
@@ -157,14 +162,49 @@ ConnectionPtr mustOpen(const QString& provider, const QString& server, const QSt
 }
 
 ServerOptions serverOptions(const QString& dbHelp) {
-    return {QCommandLineOption(QStringLiteral("db"), dbHelp, QStringLiteral("PATH"),
-                               QStringLiteral("/tmp/bench_list.db")),
+    return {QCommandLineOption(QStringLiteral("db"), dbHelp, QStringLiteral("PATH"), defaultDb()),
             QCommandLineOption(QStringLiteral("pg"), QStringLiteral("PostgreSQL server host:port."),
                                QStringLiteral("SERVER")),
             QCommandLineOption(QStringLiteral("pg-user"), QStringLiteral("PostgreSQL user."),
                                QStringLiteral("USER"), QStringLiteral("postgres")),
             QCommandLineOption(QStringLiteral("pg-db"), QStringLiteral("bench_list's PostgreSQL database."),
                                QStringLiteral("NAME"), QStringLiteral("bench_list"))};
+}
+
+QString defaultDb() {
+    const QString user = qEnvironmentVariable("USER", QString::number(::getuid()));
+    return QDir::tempPath() + QStringLiteral("/bench_list-") + user + QStringLiteral(".db");
+}
+
+qint64 requireRows(const ConnectionPtr& conn, qint64 rows) {
+    QSqlQuery q(conn->database());
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM PROTOCOL")) || !q.next())
+        die(QStringLiteral("the register cannot be counted: ") + q.lastError().text());
+    const qint64 found = q.value(0).toLongLong();
+    if (found != rows)
+        die(QStringLiteral("the %1 register holds %2 entries, not %3: make it with bench_list --rows %3"
+                           " (and the same --db / --pg-db)")
+                .arg(conn->dialect().name())
+                .arg(found)
+                .arg(rows));
+    return found;
+}
+
+void addTextIndex(const ConnectionPtr& conn) {
+    if (conn->backend() != Backend::SQLite) return;
+    QSqlQuery q(conn->database());
+    if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = '%1'")
+                    .arg(QLatin1String(SqliteTextIndex::kTable))) ||
+        !q.next())
+        die(q.lastError().text());
+    if (q.value(0).toInt() > 0) return;
+    QElapsedTimer t;
+    t.start();
+    if (!conn->BeginTrans()) die(conn->LastErrorText());
+    for (const QString& sql : SqliteTextIndex::CreateSql(true))
+        if (!conn->Execute(sql)) die(conn->LastErrorText());
+    if (!conn->CommitTrans()) die(conn->LastErrorText());
+    out() << "  added the text index in " << t.elapsed() / 1000.0 << " s" << Qt::endl;
 }
 
 QStringList psqlArgs(const QString& server, const QString& user, const QString& database) {
@@ -204,7 +244,9 @@ void Summary::add(const QString& what, double ms, double referenceMs, const QStr
 void Summary::print() const {
     int width = 40;
     for (const Line& l : m_lines) width = std::max(width, int(l.what.size()));
-    out() << Qt::endl
+    out() << Qt::endl;
+    for (const QString& n : m_notes) out() << QStringLiteral("summary ") << n << Qt::endl;
+    out()
           << QStringLiteral("summary %1 %2 %3 %4  %5")
                  .arg(QString(), -width)
                  .arg(QStringLiteral("ms"), 9)

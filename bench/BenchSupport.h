@@ -29,12 +29,20 @@ ConnectionPtr openConn(const QString& provider, const QString& server, const QSt
 // The same, ending the program when the connection fails.
 ConnectionPtr mustOpen(const QString& provider, const QString& server, const QString& database,
                        const QString& user = {});
-// The options the benchmarks share: bench_list's SQLite file, a PostgreSQL server, its user and
-// bench_list's database on it.
+// The options the benchmarks share: bench_list's SQLite file (defaultDb()), a PostgreSQL server,
+// its user and bench_list's database on it.
 struct ServerOptions {
     QCommandLineOption db, pg, pgUser, pgDb;
 };
 ServerOptions serverOptions(const QString& dbHelp);
+// bench_list's SQLite register in this user's temporary folder (TMPDIR, else /tmp), named by the user.
+QString defaultDb();
+// The entries of the register's PROTOCOL; ends the program when they are not `rows`, saying how
+// to make one of that size: a bench never times a register of another size than it names.
+qint64 requireRows(const ConnectionPtr& conn, qint64 rows);
+// Gives an SQLite register made before it the trigram index of its folded texts, as the schema
+// upgrade does.
+void addTextIndex(const ConnectionPtr& conn);
 // psql's connection arguments for the server ("host:port"), user and database.
 QStringList psqlArgs(const QString& server, const QString& user, const QString& database);
 // Runs the statements through psql, timed by psql itself (\timing: the statements alone, without
@@ -61,9 +69,12 @@ auto bestOf(int repeats, F measure) {
 class Summary {
 public:
     void add(const QString& what, double ms, double referenceMs, const QString& target);
+    // A line printed before the figures (the size of the registers timed).
+    void note(const QString& text) { m_notes << text; }
     void print() const;
 
 private:
+    QStringList m_notes;
     struct Line {
         QString what;
         double ms, referenceMs;

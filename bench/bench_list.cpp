@@ -158,8 +158,10 @@ void fill(const ConnectionPtr& conn, int rows) {
 ConnectionPtr sqliteRegister(const QString& path, int rows) {
     if (QFileInfo::exists(path)) {
         ConnectionPtr conn = openConn(QStringLiteral("SQLite"), QStringLiteral("localhost"), path);
-        if (conn->IsOpen() && countRows(conn) >= rows) {
+        // Only a register of the size asked for: another would time other lists than it says.
+        if (conn->IsOpen() && countRows(conn) == rows) {
             out() << "  reusing " << path << Qt::endl;
+            addTextIndex(conn);
             return conn;
         }
         conn->Close();
@@ -205,7 +207,7 @@ ConnectionPtr pgRegister(const QString& server, const QString& user, const QStri
         die(q.lastError().text());
     if (q.next()) {
         ConnectionPtr conn = openConn(QStringLiteral("PostgreSQL"), server, name, user);
-        if (conn->IsOpen() && countRows(conn) >= rows) {
+        if (conn->IsOpen() && countRows(conn) == rows) {
             out() << "  reusing database " << name << " on " << server << Qt::endl;
             addFoldedColumns(conn);
             return conn;
@@ -548,6 +550,10 @@ int main(int argc, char* argv[]) {
         out() << "PostgreSQL " << p.value(pgOpt) << Qt::endl;
         pg = pgRegister(p.value(pgOpt), p.value(pgUserOpt), p.value(pgDbOpt), rows);
     }
+    summary().note(QStringLiteral("register: %1 entries (SQLite %2%3)")
+                       .arg(countRows(lite))
+                       .arg(p.value(dbOpt), pg ? QStringLiteral(", PostgreSQL %1 entries").arg(countRows(pg))
+                                               : QString()));
     if (!resetPeak()) out() << "(no peaks: /proc/self/statm cannot be read)" << Qt::endl;
     out() << "times in ms, best of " << kRepeats << "; ratio = rs all / query" << Qt::endl;
     header();

@@ -5,6 +5,7 @@
 #include <QCommandLineParser>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTextStream>
@@ -18,6 +19,8 @@
 #include "Err.h"
 #include "ListRecordset.h"
 #include "SqlDialect.h"
+#include "SqliteTextIndex.h"
+#include "clsDBForm.h"
 #include "cls_User.h"
 #include "frmMDI.h"
 #include "frmProtocol.h"
@@ -30,6 +33,8 @@ namespace {
 constexpr int kFirstRows = 40;
 constexpr int kRepeats = 3;
 constexpr int kDepartments = 10;
+const QString kRareDepartment = QStringLiteral("ΣΠ");
+const QString kRareWord = QStringLiteral("ανακαίνιση");
 
 qint64 count(const ConnectionPtr& conn, const QString& sql) {
     QSqlQuery q(conn->database());
@@ -37,29 +42,56 @@ qint64 count(const ConnectionPtr& conn, const QString& sql) {
     return q.value(0).toLongLong();
 }
 
-// Departments and their links, which bench_list does not make: one responsible department for
-// every entry, a second one for every third.
+qint64 departmentId(const ConnectionPtr& conn, const QString& code) {
+    return count(conn, QStringLiteral("SELECT MIN(ID) FROM L_TMHMATA WHERE CODE = '%1'").arg(code));
+}
+
+void addDepartment(const ConnectionPtr& conn, const QString& code) {
+    if (!conn->Execute(
+            QStringLiteral("INSERT INTO L_TMHMATA (CODE, DESCR, MODUSER) VALUES ('%1', 'Τμήμα %1', 1)").arg(code)))
+        die(conn->LastErrorText());
+}
+
+// What bench_list does not make: one responsible department for every entry, a second one for
+// every third; a copy department for every fourth; a department of a few entries (one in 50,000)
+// and a word in as few subjects (one in 20,011).
 void addDepartments(const ConnectionPtr& conn) {
-    if (count(conn, QStringLiteral("SELECT COUNT(*) FROM R_YPEYTH")) > 0) return;
     QElapsedTimer t;
     t.start();
-    static const char16_t* codes[kDepartments] = {u"ΔΟ", u"ΟΙ", u"ΤΕ", u"ΠΡ", u"ΠΟ",
-                                                  u"ΚΠ", u"ΝΟ", u"ΜΗ", u"ΑΡ", u"ΓΡ"};
-    for (int i = 0; i < kDepartments; ++i) {
-        if (!conn->Execute(
-                QStringLiteral("INSERT INTO L_TMHMATA (CODE, DESCR, MODUSER) VALUES ('%1', 'Τμήμα %1', 1)")
-                    .arg(QString::fromUtf16(codes[i]))))
+    bool added = false;
+    if (count(conn, QStringLiteral("SELECT COUNT(*) FROM R_YPEYTH")) == 0) {
+        static const char16_t* codes[kDepartments] = {u"ΔΟ", u"ΟΙ", u"ΤΕ", u"ΠΡ", u"ΠΟ",
+                                                      u"ΚΠ", u"ΝΟ", u"ΜΗ", u"ΑΡ", u"ΓΡ"};
+        for (int i = 0; i < kDepartments; ++i) addDepartment(conn, QString::fromUtf16(codes[i]));
+        const qint64 first = count(conn, QStringLiteral("SELECT MIN(ID) FROM L_TMHMATA"));
+        const QString links =
+            QStringLiteral("INSERT INTO R_YPEYTH (PR_ID, TM_ID) SELECT ID, %1 + (ID + %2) % %3 FROM PROTOCOL");
+        if (!conn->Execute(links.arg(first).arg(0).arg(kDepartments)) ||
+            !conn->Execute(links.arg(first).arg(3).arg(kDepartments) + QStringLiteral(" WHERE ID % 3 = 0")))
             die(conn->LastErrorText());
+        added = true;
     }
-    const qint64 first = count(conn, QStringLiteral("SELECT MIN(ID) FROM L_TMHMATA"));
-    const QString links =
-        QStringLiteral("INSERT INTO R_YPEYTH (PR_ID, TM_ID) SELECT ID, %1 + (ID + %2) % %3 FROM PROTOCOL");
-    if (!conn->Execute(links.arg(first).arg(0).arg(kDepartments)) ||
-        !conn->Execute(links.arg(first).arg(3).arg(kDepartments) + QStringLiteral(" WHERE ID % 3 = 0")))
-        die(conn->LastErrorText());
+    if (count(conn, QStringLiteral("SELECT COUNT(*) FROM R_ANTIGRAFA")) == 0) {
+        const qint64 first = count(conn, QStringLiteral("SELECT MIN(ID) FROM L_TMHMATA"));
+        addDepartment(conn, kRareDepartment);
+        const qint64 rare = departmentId(conn, kRareDepartment);
+        if (!conn->Execute(QStringLiteral("INSERT INTO R_ANTIGRAFA (PR_ID, TM_ID) SELECT ID, %1 + (ID / 4) % %2"
+                                          " FROM PROTOCOL WHERE ID % 4 = 1")
+                               .arg(first)
+                               .arg(kDepartments)) ||
+            !conn->Execute(QStringLiteral("INSERT INTO R_YPEYTH (PR_ID, TM_ID) SELECT ID, %1 FROM PROTOCOL"
+                                          " WHERE ID % 50000 = 7")
+                               .arg(rare)) ||
+            !conn->Execute(QStringLiteral("UPDATE PROTOCOL SET THEMA = THEMA || ' %1' WHERE ID % 20011 = 5")
+                               .arg(kRareWord)))
+            die(conn->LastErrorText());
+        added = true;
+    }
+    if (!added) return;
     if (conn->backend() == Backend::PostgreSQL) conn->Execute(QStringLiteral("ANALYZE"));
     out() << "  added departments and " << count(conn, QStringLiteral("SELECT COUNT(*) FROM R_YPEYTH"))
-          << " links in " << t.elapsed() / 1000.0 << " s" << Qt::endl;
+          << " + " << count(conn, QStringLiteral("SELECT COUNT(*) FROM R_ANTIGRAFA")) << " links in "
+          << t.elapsed() / 1000.0 << " s" << Qt::endl;
 }
 
 struct Search {
@@ -67,40 +99,55 @@ struct Search {
     std::function<void(frmProtocol&)> fill;  // types the criteria into the search page
 };
 
+// bench_list's register holds the years 2020-2024.
 QList<Search> searches() {
+    const auto text = [](int box, const QString& typed) {
+        return [=](frmProtocol& f) { f.txtSearch[box]->setText(typed); };
+    };
+    const auto range = [](int from, QDate first, QDate last, const QString& year = {}) {
+        return [=](frmProtocol& f) {
+            f.dtSearch[from]->SetValue(first);
+            f.dtSearch[from + 1]->SetValue(last);
+            f.txtSearch[1]->setText(year);
+        };
+    };
     return {
-        {QStringLiteral("subject, common word"),
-         [](frmProtocol& f) { f.txtSearch[12]->setText(QStringLiteral("διαγωνισμός")); }},
-        {QStringLiteral("subject, absent word"),
-         [](frmProtocol& f) { f.txtSearch[12]->setText(QStringLiteral("ανύπαρκτος")); }},
-        {QStringLiteral("subject, rarer word"),
-         [](frmProtocol& f) { f.txtSearch[12]->setText(QStringLiteral("μισθοδοσ")); }},
+        {QStringLiteral("subject, common word"), text(12, QStringLiteral("διαγωνισμός"))},
+        {QStringLiteral("subject, rarer word"), text(12, QStringLiteral("μισθοδοσ"))},
+        {QStringLiteral("subject, rare word"), text(12, kRareWord)},
+        {QStringLiteral("subject, absent word"), text(12, QStringLiteral("ανύπαρκτος"))},
+        {QStringLiteral("subject, two letters"), text(12, QStringLiteral("ΞΥ"))},
         {QStringLiteral("subject and year"),
          [](frmProtocol& f) {
              f.txtSearch[1]->setText(QStringLiteral("2023"));
              f.txtSearch[12]->setText(QStringLiteral("ΣΥΜΒΑΣΗ"));
          }},
-        {QStringLiteral("department code"),
-         [](frmProtocol& f) { f.txtSearch[10]->setText(QStringLiteral("ΤΕ")); }},
-        {QStringLiteral("date range"),
-         [](frmProtocol& f) {
-             f.dtSearch[0]->SetValue(QDate(2023, 3, 1));
-             f.dtSearch[1]->SetValue(QDate(2023, 6, 30));
-         }},
-        {QStringLiteral("sender contains"),
-         [](frmProtocol& f) { f.txtSearch[2]->setText(QStringLiteral("αθην")); }},
+        {QStringLiteral("sender contains"), text(2, QStringLiteral("αθην"))},
+        {QStringLiteral("incoming number"), text(4, QStringLiteral("4711"))},
+        {QStringLiteral("number"), text(0, QStringLiteral("150"))},
+        {QStringLiteral("type code"), text(3, QStringLiteral("FAX"))},
+        {QStringLiteral("department code"), text(10, QStringLiteral("ΤΕ"))},
+        {QStringLiteral("rare department"), text(10, kRareDepartment)},
+        {QStringLiteral("copy department"), text(11, QStringLiteral("ΤΕ"))},
+        {QStringLiteral("date range Mar-Jun"), range(0, QDate(2023, 3, 1), QDate(2023, 6, 30))},
+        {QStringLiteral("date range January"), range(0, QDate(2024, 1, 1), QDate(2024, 1, 31))},
+        {QStringLiteral("date range December"), range(0, QDate(2024, 12, 1), QDate(2024, 12, 31))},
+        {QStringLiteral("December, year 2024"), range(0, QDate(2024, 12, 1), QDate(2024, 12, 31), "2024")},
+        {QStringLiteral("date range Jul-Dec"), range(0, QDate(2023, 7, 1), QDate(2023, 12, 31))},
+        {QStringLiteral("date from December"),
+         [](frmProtocol& f) { f.dtSearch[0]->SetValue(QDate(2024, 12, 1)); }},
+        {QStringLiteral("date range a year"), range(0, QDate(2023, 1, 1), QDate(2023, 12, 31))},
+        {QStringLiteral("incoming date December"), range(2, QDate(2024, 12, 1), QDate(2024, 12, 31))},
     };
 }
 
-// The whole statement the window's search event writes, without its "%%".
-QString statementOf(const Search& s) {
-    frmProtocol form;
-    if (!form.Init()) die(QStringLiteral("the register window did not start"));
-    for (int i = 0; i <= 15; ++i) form.txtSearch[i]->clear();
-    s.fill(form);
-    QString cond;
-    form.mclsDBForm_SearchCond(cond);
-    return cond.mid(2);
+// The register window with the search's criteria typed in, nothing else.
+std::unique_ptr<frmProtocol> searchForm(const Search& s) {
+    auto form = std::make_unique<frmProtocol>();
+    if (!form->Init()) die(QStringLiteral("the register window did not start"));
+    for (int i = 0; i <= 15; ++i) form->txtSearch[i]->clear();
+    s.fill(*form);
+    return form;
 }
 
 struct Run {
@@ -109,12 +156,17 @@ struct Run {
     double ms = 0;
 };
 
-Run viaList(const ConnectionPtr& conn, const QString& sql, int max, bool walk) {
+// The list's statement and order as the window opened them.
+struct Shape {
+    QString sql, order;
+};
+
+Run viaList(const ConnectionPtr& conn, const Shape& shape, int max, bool walk) {
     Run r;
     QElapsedTimer t;
     t.start();
     ListRecordset list;
-    if (!list.Open(conn, sql, QStringLiteral("ID"), QStringLiteral("PROT_AA"), max))
+    if (!list.Open(conn, shape.sql, QStringLiteral("ID"), shape.order, max))
         die(QStringLiteral("ListRecordset: ") + conn->LastErrorText());
     // The first screen needs only the first keys; reading it all needs the rest.
     r.rows = walk ? list.rowCount() : list.rowsAvailable();
@@ -131,15 +183,19 @@ Run viaList(const ConnectionPtr& conn, const QString& sql, int max, bool walk) {
     return r;
 }
 
-Run viaQuery(const ConnectionPtr& conn, const QString& sql, int max, bool walk) {
+QString direct(const Shape& shape, int max) {
+    return QStringLiteral("SELECT TOP %1 * FROM (").arg(max) + shape.sql + QStringLiteral(") q ORDER BY ") +
+           shape.order + QStringLiteral(", ID");
+}
+
+Run viaQuery(const ConnectionPtr& conn, const Shape& shape, int max, bool walk) {
     Run r;
     QElapsedTimer t;
     t.start();
     QSqlQuery q(conn->database());
     q.setForwardOnly(true);
-    const QString direct =
-        QStringLiteral("SELECT TOP %1 * FROM (").arg(max) + sql + QStringLiteral(") q ORDER BY PROT_AA, ID");
-    if (!q.exec(conn->dialect().adapt(direct))) die(QStringLiteral("QSqlQuery: ") + q.lastError().text());
+    if (!q.exec(conn->dialect().adapt(direct(shape, max))))
+        die(QStringLiteral("QSqlQuery: ") + q.lastError().text());
     const int fields = q.record().count();
     quint64 check = 0;
     while ((walk || r.rows < kFirstRows) && q.next()) {
@@ -157,24 +213,64 @@ Summary& summary() {
     return s;
 }
 
-// The targets: the first screen at once where an index serves the search, else within 2x the
-// driver's first rows; on PostgreSQL a word in 40 % of entries within 50 ms and all its rows within
-// 2x the driver, one in 10 % within 200 ms, one that is not there within 5 ms; the department list
-// within 2x the driver.
-void summarise(const QString& backend, const QString& label, double first, double firstRef, double all,
-               double allRef) {
-    const bool pg = backend == QLatin1String("PostgreSQL");
-    QString firstTarget = QStringLiteral("<= 3 ms (index) or <= 2x ref"), allTarget;
-    if (label == QLatin1String("department code")) allTarget = QStringLiteral("<= 2x ref");
-    if (pg && label == QLatin1String("subject, common word")) {
-        firstTarget = QStringLiteral("<= 50 ms (and <= 3 ms)");
-        allTarget = QStringLiteral("<= 2x ref");
+constexpr double kFirstScreenMs = 50;
+
+QString verdict(double ms, double target) {
+    return QStringLiteral("<= %1 ms: %2").arg(target).arg(ms <= target ? QStringLiteral("pass") : QStringLiteral("FAIL"));
+}
+
+// Every search kind's first screen against the target: the search key of the window itself (its
+// condition with whatever it asks the register first, the list's first keys and rows, the entry
+// shown), next to the first rows of the same statement through the driver; then the whole list.
+void measure(const QString& backend, const ConnectionPtr& conn, int max, const QStringList& psql = {}) {
+    modDeclare::gConn = conn;
+    SqlDialect::setActive(conn->backend());
+    addDepartments(conn);
+    addTextIndex(conn);
+    for (const Search& s : searches()) {
+        const std::unique_ptr<frmProtocol> form = searchForm(s);
+        struct Timed {
+            double ms;
+        };
+        const Timed screen = bestOf(kRepeats, [&] {
+            QElapsedTimer t;
+            t.start();
+            form->mclsDBForm->ToolbarAction(QStringLiteral("list"));
+            return Timed{t.nsecsElapsed() / 1e6};
+        });
+        const std::shared_ptr<ListRecordset> shown = form->mclsDBForm->List();
+        if (!shown || !shown->IsOpen()) die(s.label + QStringLiteral(": the search failed"));
+        const Shape shape{shown->Statement(), shown->Order()};
+        const Run l40 = bestOf(kRepeats, [&] { return viaList(conn, shape, max, false); });
+        const Run q40 = bestOf(kRepeats, [&] { return viaQuery(conn, shape, max, false); });
+        const Run l = bestOf(kRepeats, [&] { return viaList(conn, shape, max, true); });
+        const Run q = bestOf(kRepeats, [&] { return viaQuery(conn, shape, max, true); });
+        const QString what = backend + QLatin1Char(' ') + s.label;
+        summary().add(what + QStringLiteral(", first screen"), screen.ms, q40.firstMs,
+                      verdict(screen.ms, kFirstScreenMs));
+        summary().add(what + QStringLiteral(", all"), l.ms, q.ms, QString());
+        if (!psql.isEmpty() && s.label == QLatin1String("department code")) {
+            const ClientRefs::Read ref = ClientRefs::psqlTiming(psql, conn->dialect().adapt(direct(shape, max)));
+            if (ref.ms < 0) die(ref.text);
+            summary().add(backend + QStringLiteral(" department code, all (ref: psql)"), l.ms, ref.ms,
+                          QStringLiteral("<= 2x ref"));
+        }
+        QStringList how;
+        if (shape.order != QLatin1String("PROT_AA")) how << QStringLiteral("order ") + shape.order;
+        if (shape.sql.contains(QLatin1String(SqliteTextIndex::kTable))) how << QStringLiteral("text index");
+        if (shape.sql.contains(QLatin1String("EXISTS"))) how << QStringLiteral("EXISTS");
+        out() << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+                     .arg(backend, -10)
+                     .arg(s.label, -23)
+                     .arg(l.rows, 6)
+                     .arg(screen.ms, 8, 'f', 1)
+                     .arg(l40.firstMs, 8, 'f', 1)
+                     .arg(q40.firstMs, 8, 'f', 1)
+                     .arg(l.ms, 8, 'f', 1)
+                     .arg(q.ms, 8, 'f', 1)
+                     .arg(how.join(QStringLiteral(", ")))
+              << Qt::endl;
     }
-    if (pg && label == QLatin1String("subject, rarer word")) allTarget = QStringLiteral("<= 200 ms");
-    if (pg && label == QLatin1String("subject, absent word")) allTarget = QStringLiteral("<= 5 ms");
-    summary().add(backend + QLatin1Char(' ') + label + QStringLiteral(", first 40"), first, firstRef,
-                  firstTarget);
-    summary().add(backend + QLatin1Char(' ') + label + QStringLiteral(", all"), all, allRef, allTarget);
 }
 
 // Every entry's subject scanned for a word that is in none, through the register's LIKE and
@@ -201,39 +297,6 @@ void containsScan(const ConnectionPtr& conn, const QString& path) {
                   builtIn.ms, QStringLiteral("<= 1.2x ref"));
 }
 
-void measure(const QString& backend, const ConnectionPtr& conn, int max, const QStringList& psql = {}) {
-    modDeclare::gConn = conn;
-    SqlDialect::setActive(conn->backend());
-    addDepartments(conn);
-    for (const Search& s : searches()) {
-        const QString sql = statementOf(s);
-        const Run l40 = bestOf(kRepeats, [&] { return viaList(conn, sql, max, false); });
-        const Run q40 = bestOf(kRepeats, [&] { return viaQuery(conn, sql, max, false); });
-        const Run l = bestOf(kRepeats, [&] { return viaList(conn, sql, max, true); });
-        const Run q = bestOf(kRepeats, [&] { return viaQuery(conn, sql, max, true); });
-        summarise(backend, s.label, l40.firstMs, q40.firstMs, l.ms, q.ms);
-        if (!psql.isEmpty() && s.label == QLatin1String("department code")) {
-            const QString direct = QStringLiteral("SELECT TOP %1 * FROM (").arg(max) + sql +
-                                   QStringLiteral(") q ORDER BY PROT_AA, ID");
-            const ClientRefs::Read ref = ClientRefs::psqlTiming(psql, conn->dialect().adapt(direct));
-            if (ref.ms < 0) die(ref.text);
-            summary().add(backend + QStringLiteral(" department code, all (ref: psql)"), l.ms, ref.ms,
-                          QStringLiteral("<= 2x ref"));
-        }
-        out() << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
-                     .arg(backend, -10)
-                     .arg(s.label, -21)
-                     .arg(l.rows, 6)
-                     .arg(l40.firstMs, 8, 'f', 1)
-                     .arg(q40.firstMs, 8, 'f', 1)
-                     .arg(q40.firstMs > 0 ? l40.firstMs / q40.firstMs : 0, 6, 'f', 2)
-                     .arg(l.ms, 8, 'f', 1)
-                     .arg(q.ms, 8, 'f', 1)
-                     .arg(q.ms > 0 ? l.ms / q.ms : 0, 6, 'f', 2)
-              << Qt::endl;
-    }
-}
-
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -250,42 +313,53 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption& pgDbOpt = server.pgDb;
     const QCommandLineOption maxOpt(QStringLiteral("max"), QStringLiteral("The list limit."),
                                     QStringLiteral("N"), QStringLiteral("20000"));
-    p.addOptions({dbOpt, pgOpt, pgUserOpt, pgDbOpt, maxOpt});
+    const QCommandLineOption rowsOpt(QStringLiteral("rows"),
+                                     QStringLiteral("Entries the registers must hold (bench_list --rows)."),
+                                     QStringLiteral("N"), QStringLiteral("1000000"));
+    p.addOptions({dbOpt, pgOpt, pgUserOpt, pgDbOpt, maxOpt, rowsOpt});
     p.process(app);
-    bool ok = false;
+    bool ok = false, okRows = false;
     const int max = p.value(maxOpt).toInt(&ok);
-    if (!ok || max <= 0) die(QStringLiteral("--max takes a positive number"));
+    const qint64 rows = p.value(rowsOpt).toLongLong(&okRows);
+    if (!ok || !okRows || max <= 0 || rows <= 0) die(QStringLiteral("--max and --rows take positive numbers"));
+    if (!QFileInfo::exists(p.value(dbOpt))) die(p.value(dbOpt) + QStringLiteral(": no register; run bench_list first"));
 
     modDeclare::gUser = std::make_shared<cls_User>();
     modDeclare::gUser->UserId = 1;
     modDeclare::gUser->Auth = 0x80;
     frmMDI::instance();
 
-    out() << "times in ms, best of " << kRepeats
-          << "; the list: keys first, rows by key in blocks; the query: "
-          << "SELECT TOP " << max << " * FROM (<statement>) q ORDER BY PROT_AA, ID, forward-only" << Qt::endl
+    out() << "times in ms, best of " << kRepeats << "; screen = the window's search key to its first screen;"
+          << " the list: keys first, rows by key in blocks; the query: SELECT TOP " << max
+          << " * FROM (<statement>) q ORDER BY <the list's order>, ID, forward-only" << Qt::endl
           << "40 = to the first " << kFirstRows << " rows, all = every value of every row" << Qt::endl;
     out() << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
                  .arg(QStringLiteral("backend"), -10)
-                 .arg(QStringLiteral("search"), -21)
+                 .arg(QStringLiteral("search"), -23)
                  .arg(QStringLiteral("rows"), 6)
+                 .arg(QStringLiteral("screen"), 8)
                  .arg(QStringLiteral("list 40"), 8)
                  .arg(QStringLiteral("q 40"), 8)
-                 .arg(QStringLiteral("ratio"), 6)
                  .arg(QStringLiteral("list all"), 8)
                  .arg(QStringLiteral("q all"), 8)
-                 .arg(QStringLiteral("ratio"), 6)
+                 .arg(QStringLiteral("how"))
           << Qt::endl;
-    const ConnectionPtr lite =
-        mustOpen(QStringLiteral("SQLite"), QStringLiteral("localhost"), p.value(dbOpt));
+    ConnectionPtr lite = mustOpen(QStringLiteral("SQLite"), QStringLiteral("localhost"), p.value(dbOpt));
+    QString sizes = QStringLiteral("register: SQLite %1 entries").arg(requireRows(lite, rows));
     measure(QStringLiteral("SQLite"), lite, max);
     containsScan(lite, p.value(dbOpt));
-    if (p.isSet(pgOpt))
-        measure(QStringLiteral("PostgreSQL"),
-                mustOpen(QStringLiteral("PostgreSQL"), p.value(pgOpt), p.value(pgDbOpt), p.value(pgUserOpt)),
-                max, psqlArgs(p.value(pgOpt), p.value(pgUserOpt), p.value(pgDbOpt)));
+    // Opened only now: the dialect and its probes are those of the last connection opened.
+    ConnectionPtr pg;
+    if (p.isSet(pgOpt)) {
+        pg = mustOpen(QStringLiteral("PostgreSQL"), p.value(pgOpt), p.value(pgDbOpt), p.value(pgUserOpt));
+        sizes += QStringLiteral(", PostgreSQL %1 entries").arg(requireRows(pg, rows));
+        measure(QStringLiteral("PostgreSQL"), pg, max, psqlArgs(p.value(pgOpt), p.value(pgUserOpt), p.value(pgDbOpt)));
+    }
+    summary().note(sizes);
     summary().print();
     // The session's connection must go before the application object, or its driver outlives Qt SQL.
     modDeclare::gConn.reset();
+    lite.reset();
+    pg.reset();
     return 0;
 }

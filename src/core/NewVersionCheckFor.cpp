@@ -3,6 +3,7 @@
 #include "Err.h"
 #include "MsgBox.h"
 #include "Screen.h"
+#include "SqliteTextIndex.h"
 #include "modDeclare.h"
 
 namespace NewVersionCheckFor {
@@ -235,6 +236,16 @@ void SchemaUpgrade() {
         }
         SqlDialect::forgetStoredFolds();
     }
+    if (gConn->backend() == Backend::SQLite) {
+        gConn->BeginTrans();
+        UpgradeTextIndex();
+        if (Err().Pending()) {
+            gConn->RollbackTrans();
+            Err().Clear();
+        } else {
+            gConn->CommitTrans();
+        }
+    }
 }
 
 void UpgradeRowVersion() {
@@ -335,6 +346,34 @@ void UpgradeFoldedColumns() {
     QStringList statements = PgFoldedColumnsSql(missing);
     for (const QString& table : PickerTables()) statements << PgPickerIndexesSql(table);
     for (const QString& sql : statements) {
+        if (gConn->Execute(sql)) continue;
+        Screen::SetMousePointer(pointer);
+        showUpgradeError();
+        return;
+    }
+    Screen::SetMousePointer(pointer);
+}
+
+void UpgradeTextIndex() {
+    using namespace modDeclare;
+    if (!gConn || !gErr || gConn->backend() != Backend::SQLite) return;
+    Err().Clear();
+    Recordset rs;
+    const QString probe = QStringLiteral(
+                              "SELECT (SELECT count(*) FROM sqlite_master WHERE name = '%1'),"
+                              " (SELECT count(*) FROM pragma_table_info('PROTOCOL') WHERE upper(name) IN ('%2'))")
+                              .arg(QLatin1String(SqliteTextIndex::kTable),
+                                   PgFoldedColumns().join(QStringLiteral("','")));
+    if (!rs.Open(probe, gConn) || rs.Eof()) {
+        gErr->ErrorMsg(QStringLiteral("Open : ") + probe, false);
+        return;
+    }
+    // After the steps, as the PostgreSQL folds: the index covers every searched column.
+    if (rs.Value(0).toInt() > 0 || rs.Value(1).toInt() < PgFoldedColumns().size()) return;
+    rs.Close();
+    const int pointer = Screen::MousePointer();
+    Screen::SetMousePointer(Screen::vbHourglass);
+    for (const QString& sql : SqliteTextIndex::CreateSql(true)) {
         if (gConn->Execute(sql)) continue;
         Screen::SetMousePointer(pointer);
         showUpgradeError();

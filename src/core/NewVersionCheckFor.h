@@ -55,6 +55,10 @@ QStringList SaveTokenStatements(Backend backend, const QString& table);
 // their trigram indexes, and the picker's lookup tables their index on DESCR (registers made before
 // them). A failure is shown in the upgrade error box and undone with the transaction.
 void UpgradeFoldedColumns();
+// SQLite only: gives a register made before it the trigram index of its folded texts
+// (SqliteTextIndex), filled from the entries there, with the triggers that keep it. A failure is
+// shown in the upgrade error box and undone with the transaction.
+void UpgradeTextIndex();
 // The searched columns (PgFoldedColumns) among `columns` whose folded copy is not among them.
 QStringList MissingFoldedColumns(const QStringList& columns);
 

@@ -141,7 +141,8 @@ QAction* clsDBForm::ToolbarButton(const QString& key) const {
 }
 
 QString clsDBForm::ListOrder() const {
-    return m_sortOrder.isEmpty() ? m_order : m_sortOrder;
+    if (!m_sortOrder.isEmpty()) return m_sortOrder;
+    return m_searchOrder.isEmpty() ? m_order : m_searchOrder;
 }
 
 bool clsDBForm::Init(const QString& formScript, DBFormWindow* form, ConnectionPtr& conn, const QString&,
@@ -318,6 +319,7 @@ QString clsDBForm::captionOf(const Bound& b) const {
 bool clsDBForm::Refresh(const QString& cond) {
     if (!m_started || m_terminated) return false;
     if (Editing()) return false;
+    m_searchOrder.clear();
     const bool ok = openList(cond.isEmpty() ? m_firstCond : cond, QVariant());
     enterView();
     showRecord(m_form->adodc->CurrentKey());

@@ -97,6 +97,10 @@ public:
     // The whole statement the list runs.
     QString ListStatement() const { return m_listStatement; }
     QString ListOrder() const;
+    // The order of the list the search being made opens, in place of the form's own (same rows in
+    // the same order, written so that the server reads them its best way); it lasts until the next
+    // search or Refresh. Set by the form in its SearchCond; "" keeps the form's.
+    void SearchOrder(const QString& order) { m_requestedOrder = order; }
     int MaxRecs() const { return m_maxRecs; }
     long Permissions() const { return m_permissions; }
     bool Permitted(long action) const { return (m_permissions | AlwaysGranted) & action; }
@@ -214,6 +218,7 @@ private:
     GridModel* m_model = nullptr;
     std::shared_ptr<ListRecordset> m_list;
     QString m_listCond, m_listStatement, m_sortOrder;
+    QString m_requestedOrder, m_searchOrder;  // SearchOrder as asked for, and that of the list shown
     QVariant m_currentKey;
     QVariant m_editKey;                      // the row an edit or copy started from
     QVariant m_shownVersion, m_editVersion;  // VersionColumn of the row shown, and as the edit began

@@ -526,8 +526,10 @@ void clsDBForm::search() {
     if (!m_started || m_terminated || !m_form || Editing()) return;
     const QString own = searchConditions();
     QString cond;
+    m_requestedOrder.clear();
     m_form->mclsDBForm_SearchCond(cond);
     if (m_terminated || !m_form) return;
+    m_searchOrder = m_requestedOrder;
     QString listCond;
     if (cond.startsWith(QLatin1String("%%"))) {
         listCond = cond;

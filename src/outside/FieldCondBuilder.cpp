@@ -25,8 +25,12 @@ QString escapeLike(const QString& text) {
     return out;
 }
 
-QString likeCond(const QString& column, const QString& pattern) {
-    return SqlDialect::active().like(column, StrHelper::SqlValue(pattern));
+// A negated match stays plain: NOT of the narrowed form would also let through the entries
+// whose text is Null.
+QString likeCond(const QString& column, const QString& pattern, bool negated = false) {
+    const SqlDialect& d = SqlDialect::active();
+    const QString literal = StrHelper::SqlValue(pattern);
+    return negated ? d.like(column, literal) : d.searchLike(column, literal);
 }
 
 // Digits have no case or accents, and a number compared with "=" also suits numeric columns.
@@ -39,7 +43,7 @@ QString equalCond(const QString& column, const QString& value, bool negate) {
     if (isNumber(value))
         return column + (negate ? QStringLiteral(" <> ") : QStringLiteral(" = ")) +
                StrHelper::SqlValue(value);
-    const QString like = likeCond(column, escapeLike(value));
+    const QString like = likeCond(column, escapeLike(value), negate);
     return negate ? QStringLiteral("NOT ") + like : like;
 }
 

@@ -10,6 +10,7 @@
 
 #include "Connection.h"
 #include "SqliteSupport.h"
+#include "SqliteTextIndex.h"
 
 const QStringList& PgFoldedColumns() {
     static const QStringList columns{QStringLiteral("APO"),           QStringLiteral("PROT_EIS"),
@@ -63,6 +64,7 @@ QStringList PgPickerIndexesSql(const QString& table) {
 namespace {
 
 SqlDialect::ColumnProbe g_foldsProbe;
+SqlDialect::CountProbe g_countProbe;
 std::optional<QStringList> g_foldsColumns;
 
 // The stored fold of `column` when the connected register has it; without a connection to ask
@@ -86,6 +88,20 @@ public:
     // LIKE itself is replaced on every connection by the Greek-insensitive one.
     QString like(const QString& column, const QString& patternLiteral) const override {
         return column + QStringLiteral(" LIKE ") + patternLiteral + kEscapeClause;
+    }
+    // Narrowed down by the text index only when it hands over few entries: for a word in many, the
+    // list's own order finds a screen's worth at once, and looking up every match would not.
+    QString searchLike(const QString& column, const QString& patternLiteral) const override {
+        const QString plain = like(column, patternLiteral);
+        const qsizetype dot = column.lastIndexOf(QLatin1Char('.'));
+        if (dot <= 0 || !g_countProbe) return plain;
+        const QString match = SqliteTextIndex::MatchQuery(column.mid(dot + 1).trimmed(), patternLiteral, u'!');
+        if (match.isEmpty()) return plain;
+        const std::optional<qint64> found = g_countProbe(SqliteTextIndex::CountSql(match));
+        if (!found || *found >= SqliteTextIndex::kMostMatches) return plain;
+        return QLatin1Char('(') + plain + QStringLiteral(" AND ") +
+               SqliteTextIndex::KeyCondition(column.left(dot + 1) + QStringLiteral("ID"), match) +
+               QLatin1Char(')');
     }
     QString serverNowSql() const override { return QStringLiteral("SELECT getdate()"); }
 
@@ -284,4 +300,8 @@ void SqlDialect::setStoredFoldsProbe(ColumnProbe probe) {
 
 void SqlDialect::forgetStoredFolds() {
     g_foldsColumns.reset();
+}
+
+void SqlDialect::setCountProbe(CountProbe probe) {
+    g_countProbe = std::move(probe);
 }

@@ -29,6 +29,12 @@ public:
     // "column LIKE pattern" matching Greek and Latin text without regard to case and accents.
     // patternLiteral is a complete SQL literal; '!' escapes a literal %, _ or ! inside it.
     virtual QString like(const QString& column, const QString& patternLiteral) const = 0;
+    // The same match for a search of the register's entries, with whatever lets the backend find
+    // them through an index (SQLite: the trigram index of the folded texts, when the column is
+    // qualified with its table's alias and the pattern has a piece long enough). The same rows.
+    virtual QString searchLike(const QString& column, const QString& patternLiteral) const {
+        return like(column, patternLiteral);
+    }
 
     // A statement whose one row and column is the server's current local date and time.
     virtual QString serverNowSql() const = 0;
@@ -70,6 +76,12 @@ public:
     using ColumnProbe = std::function<std::optional<QStringList>()>;
     static void setStoredFoldsProbe(ColumnProbe probe);
     static void forgetStoredFolds();
+
+    // Runs a statement whose one value is a count on the session's connection; nothing when it
+    // failed (a register without the object it reads). searchLike() asks it how many entries
+    // an index would hand over.
+    using CountProbe = std::function<std::optional<qint64>(const QString& sql)>;
+    static void setCountProbe(CountProbe probe);
 };
 
 // The collation that compares Greek text without regard to case and accents (SQLite).

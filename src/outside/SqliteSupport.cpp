@@ -7,6 +7,7 @@
 
 #include "GreekFold.h"
 #include "SqlDialect.h"
+#include "SqliteTextIndex.h"
 
 namespace {
 
@@ -106,6 +107,7 @@ int registerFunctions(sqlite3* db) {
     if (rc == SQLITE_OK)
         rc = sqlite3_create_function(db, "getdate", 0, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, getdate,
                                      nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = SqliteTextIndex::registerFunctions(db);
     return rc;
 }
 

@@ -86,6 +86,9 @@ public:
         QList<int> fields;  // per exported column, the list's field; -1 when absent
         QHash<qint64, QString> dates;  // texts of the dates met so far, by day: a list repeats them
     };
+    // Links from which a department search asks entry by entry (EXISTS) instead of gathering
+    // every linked entry first (IN): both give the same rows.
+    static inline int ManyDepartmentLinks = 10000;
     static QString ExportHeader();
     // One value as the file holds it: between double quotes, inner ones doubled, when it holds ";",
     // a double quote or a line break; else as it is.

@@ -4,9 +4,11 @@
 #include "BoundControl.h"
 #include "CondBuilder.h"
 #include "DBHelper.h"
+#include "DateBox.h"
 #include "FieldCondBuilder.h"
 #include "MsgBox.h"
 #include "NewEntryDate.h"
+#include "Recordset.h"
 #include "Rights.h"
 #include "RowVersion.h"
 #include "StrHelper.h"
@@ -42,6 +44,41 @@ QString leadingNumber(const QString& text) {
     qsizetype end = 0;
     while (end < t.size() && end < 18 && t.at(end).isDigit() && t.at(end).unicode() < 128) ++end;
     return QString::number(end == 0 ? 0 : t.left(end).toLongLong());
+}
+
+// Whether the links of a link table that meet `cond` reach frmProtocol::ManyDepartmentLinks; false
+// when they cannot be counted (the condition is then written for few).
+bool manyLinks(const QString& table, const QString& cond) {
+    const int many = frmProtocol::ManyDepartmentLinks;
+    Recordset rs;
+    const QString some = gConn->dialect().adapt(QStringLiteral("SELECT TOP %1 PR_ID FROM ").arg(many) + table +
+                                                QStringLiteral(" WHERE ") + cond);
+    const bool reached = rs.Open(QStringLiteral("SELECT count(*) FROM (") + some + QStringLiteral(") q"), gConn) &&
+                         !rs.Eof() && rs.Value(0).toLongLong() >= many;
+    Err().Clear();
+    return reached;
+}
+
+// Whether a date range lies within one year and starts after its first day. The list's order,
+// PROT_AA, starts again every year: read in that order, such a range's first entries come only
+// after every year's earlier ones (a December: nine tenths of the register), so the list is then
+// ordered in a way no index gives and the server reads the range itself. `year` is the year box's
+// number ("" when empty); a range without an end is taken to end with the register's last year.
+bool startsLate(const DateBox* from, const DateBox* to, const QString& year) {
+    if (!from || !from->HasDate()) return false;
+    const QDate first = from->Value().toDate();
+    QDate last;
+    if (to && to->HasDate()) {
+        last = to->Value().toDate();
+    } else {
+        Recordset rs;
+        const bool read = rs.Open(QStringLiteral("SELECT max(ETOS) FROM PROTOCOL"), gConn) && !rs.Eof() &&
+                          !rs.Value(0).isNull();
+        last = read ? QDate(rs.Value(0).toInt(), 12, 31) : QDate::currentDate();
+        Err().Clear();
+    }
+    if (!year.isEmpty()) last = std::min(last, QDate(year.toInt(), 12, 31));
+    return !(first.month() == 1 && first.day() == 1) && first.year() >= last.year();
 }
 
 QString fieldCond(const QString& column, const QString& typed, int mode) {
@@ -408,7 +445,8 @@ void frmProtocol::mclsDBForm_SearchCond(QString& sCond) {
         if (!cond.isEmpty()) C += cond + QStringLiteral(" AND ");
     };
     const auto text = [this](int i) { return txtSearch[i]->text(); };
-    const auto field = [this](int i) { return clsDBForm::FieldOf(txtSearch[i]); };
+    // Qualified, so that a text search can name the entry's key beside the joined types.
+    const auto field = [this](int i) -> QString { return QStringLiteral("P.") + clsDBForm::FieldOf(txtSearch[i]); };
     const auto range = [this](int from) {
         QString out;
         CondBuilder::DateRange(clsDBForm::FieldOf(dtSearch[from]), dtSearch[from], dtSearch[from + 1], 0,
@@ -434,8 +472,14 @@ void frmProtocol::mclsDBForm_SearchCond(QString& sCond) {
         // A failed read must not widen the search: the server then picks the departments itself.
         const QString joined = read ? ids.join(u',') : QStringLiteral("select ID FROM L_TMHMATA WHERE ") + c;
         if (joined.isEmpty()) return QString();
-        return QStringLiteral("P.ID in (select PR_ID FROM ") + table + QStringLiteral(" WHERE ") +
-               QStringLiteral("TM_ID IN (") + joined + QStringLiteral("))");
+        const QString chosen = QStringLiteral("TM_ID IN (") + joined + u')';
+        // For departments with many entries the same rows are asked entry by entry: the list's
+        // order then finds a screen's worth at once, where the ids of every link would be
+        // gathered and sorted first.
+        if (manyLinks(table, chosen))
+            return QStringLiteral("EXISTS (select 1 FROM ") + table +
+                   QStringLiteral(" R WHERE R.PR_ID=P.ID AND R.") + chosen + u')';
+        return QStringLiteral("P.ID in (select PR_ID FROM ") + table + QStringLiteral(" WHERE ") + chosen + u')';
     };
 
     add(fieldCond(field(0), text(0), FieldCondBuilder::Equal));
@@ -459,6 +503,12 @@ void frmProtocol::mclsDBForm_SearchCond(QString& sCond) {
     add(fieldCond(field(15), text(15), FieldCondBuilder::Contains));
     if (C.endsWith(QLatin1String(" AND "))) C = StrHelper::CutRight(C, 5);
     gSearchWhere = C;
+    if (mclsDBForm) {
+        const QString year = text(1).trimmed().isEmpty() ? QString() : leadingNumber(text(1));
+        bool late = false;
+        for (int from : {0, 2, 4}) late = late || startsLate(dtSearch[from], dtSearch[from + 1], year);
+        mclsDBForm->SearchOrder(late ? QStringLiteral("PROT_AA+0") : QString());
+    }
 
     sCond = QStringLiteral("%%SELECT P.*, EIS.CODE as EIS_TYPOS_CODE, EX.CODE as EX_TYPOS_CODE ") +
             QStringLiteral(" FROM PROTOCOL P") +

@@ -251,6 +251,19 @@ class TestUpgrade : public QObject {
         QVERIFY(indexExists(conn, QStringLiteral("IX_L_ARXEIOTHETHSH")));
     }
 
+    // A register made before the stored folds and the text index, past both steps, with three
+    // entries to search.
+    static bool makeOlderRegister(TestDatabase& db) {
+        const ConnectionPtr conn = db.conn();
+        return createRegister(db, RegisterSchema::Options{.preUpgrade = true}) &&
+               execAll(conn, NewVersionCheckFor::UpgradeStatements(1, db.backend()) +
+                                 NewVersionCheckFor::UpgradeStatements(2, db.backend())) &&
+               conn->Execute(QStringLiteral(
+                   "INSERT INTO PROTOCOL (HMEROM, THEMA, APO, MODUSER) VALUES"
+                   " ('2026-01-02', 'Προκήρυξη ΔΙΑΓΩΝΙΣΜΟΥ', 'Δήμος', 1), ('2026-01-03', 'Άδεια', 'ΔΉΜΟΣ Αθηναίων', 1),"
+                   " ('2026-01-04', 'ο διαγωνισμός', NULL, 1)"));
+    }
+
     static void checkBox(const QString& descriptionPart) {
         QCOMPARE(MsgBoxHook::Log().size(), 1);
         const MsgBoxHook::Shown box = MsgBoxHook::Log().takeFirst();
@@ -349,13 +362,7 @@ private slots:
         TestDatabase db(Backend::PostgreSQL);
         QVERIFY(db.ok());
         const ConnectionPtr conn = db.conn();
-        QVERIFY(createRegister(db, RegisterSchema::Options{.preUpgrade = true}));
-        QVERIFY(execAll(conn, NewVersionCheckFor::UpgradeStatements(1, Backend::PostgreSQL) +
-                                  NewVersionCheckFor::UpgradeStatements(2, Backend::PostgreSQL)));
-        QVERIFY(conn->Execute(QStringLiteral(
-            "INSERT INTO PROTOCOL (HMEROM, THEMA, APO, MODUSER) VALUES"
-            " ('2026-01-02', 'Προκήρυξη ΔΙΑΓΩΝΙΣΜΟΥ', 'Δήμος', 1), ('2026-01-03', 'Άδεια', 'ΔΉΜΟΣ Αθηναίων', 1),"
-            " ('2026-01-04', 'ο διαγωνισμός', NULL, 1)")));
+        QVERIFY2(makeOlderRegister(db), qPrintable(conn->LastErrorText()));
         QVERIFY(indexExists(conn, QStringLiteral("IX_PROTOCOL_THEMA_FOLD")));
         QVERIFY(!indexExists(conn, QStringLiteral("IX_L_PHRASES_DESCR")));
         QCOMPARE(NewVersionCheckFor::MissingFoldedColumns(
@@ -411,6 +418,64 @@ private slots:
         QCOMPARE(found(QStringLiteral("THEMA"), QStringLiteral("ΔΙΑΓΩΝΙΣΜΟΣ"), FieldCondBuilder::Contains),
                  QStringList({"2", "3"}));
         other->Close();
+        verifyGoesOn(conn);
+    }
+
+    // An SQLite register made before the text index gets it filled from its entries, with the
+    // triggers that keep it: a search then goes through it and finds what the LIKE finds, and a
+    // row another connection changes is found by its new text. A failure leaves nothing of it.
+    void textIndexOnOlderRegister_data() {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("made") << false;
+        QTest::newRow("failure undone") << true;
+    }
+    void textIndexOnOlderRegister() {
+        QFETCH(bool, fails);
+        TestDatabase db(Backend::SQLite);
+        QVERIFY(db.ok());
+        const ConnectionPtr conn = db.conn();
+        QVERIFY2(makeOlderRegister(db), qPrintable(conn->LastErrorText()));
+        // A name the index's triggers need is taken.
+        if (fails)
+            QVERIFY(conn->Execute(QStringLiteral("CREATE TRIGGER PROTOCOL_FOLDS_DEL AFTER DELETE ON PARAM"
+                                                 " BEGIN SELECT 1; END")));
+        const auto found = [&](const QString& typed, QString* sql = nullptr) {
+            QString cond;
+            FieldCondBuilder::FieldCond(QStringLiteral("P.THEMA"), typed, FieldCondBuilder::Contains, 0, 0, nullptr,
+                                        QString(), cond);
+            if (sql) *sql = cond;
+            return rowsOf(conn, QStringLiteral("SELECT ID FROM PROTOCOL P WHERE ") + cond + QStringLiteral(" ORDER BY ID"));
+        };
+
+        upgrade(conn);
+        QVERIFY(!Err().Pending());
+        QVERIFY(!conn->InTransaction());
+        const QStringList index = rowsOf(conn, QStringLiteral("SELECT name FROM sqlite_master WHERE name LIKE"
+                                                              " 'PROTOCOL!_FOLDS%' ESCAPE '!' AND type <> 'trigger'"));
+        QString sql;
+        if (fails) {
+            checkBox(QStringLiteral("PROTOCOL_FOLDS_DEL"));
+            QVERIFY(index.isEmpty());
+            // Without the index the searches read every entry, and find the same.
+            QCOMPARE(found(QStringLiteral("ΔΙΑΓΩΝΙΣΜΟΣ"), &sql), QStringList({"3"}));
+            QVERIFY(!sql.contains(QLatin1String("PROTOCOL_FOLDS")));
+            return;
+        }
+        QVERIFY(MsgBoxHook::Log().isEmpty());
+        QVERIFY(index.contains(QStringLiteral("PROTOCOL_FOLDS")));
+        QCOMPARE(rowsOf(conn, QStringLiteral("SELECT THEMA FROM PROTOCOL_FOLDS ORDER BY rowid")),
+                 QStringList({"προκηρυξη διαγωνισμου", "αδεια", "ο διαγωνισμοσ"}));
+        QCOMPARE(found(QStringLiteral("ΔΙΑΓΩΝΙΣΜΟΣ"), &sql), QStringList({"3"}));
+        QVERIFY2(sql.contains(QLatin1String("PROTOCOL_FOLDS")), qPrintable(sql));
+        QCOMPARE(found(QStringLiteral("διαγωνισμ")), QStringList({"1", "3"}));
+
+        const ConnectionPtr other = db.openAnother();
+        QVERIFY(other->Execute(QStringLiteral("UPDATE PROTOCOL SET THEMA = 'Νέος Διαγωνισμός' WHERE ID = 2")));
+        QVERIFY(other->Execute(QStringLiteral("DELETE FROM PROTOCOL WHERE ID = 3")));
+        QVERIFY(other->Execute(QStringLiteral("INSERT INTO PROTOCOL (HMEROM, THEMA, MODUSER) VALUES"
+                                              " ('2026-01-05', 'ΤΕΛΙΚΟΣ ΔΙΑΓΩΝΙΣΜΌΣ', 1)")));
+        other->Close();
+        QCOMPARE(found(QStringLiteral("ΔΙΑΓΩΝΙΣΜΟΣ")), QStringList({"2", "4"}));
         verifyGoesOn(conn);
     }
 

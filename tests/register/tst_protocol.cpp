@@ -1790,6 +1790,127 @@ private slots:
         QCOMPARE(listed, expected);
     }
 
+    // Every search lists the same entries in the same order whether it goes through the text
+    // index, asks departments entry by entry or orders a date range so that no index is walked,
+    // as the plain statement (a LIKE on every entry, the linked ids gathered, PROT_AA's order):
+    // years that meet, entries in several departments, Greek case, accents and final sigma, and
+    // pieces too short for trigrams or typed with wildcards, quotes and the escape character.
+    void searchesKeepRowsAndOrder_data() {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<int>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shape");  // what the fast statement must show
+        const QList<std::tuple<const char*, int, const char*, const char*>> cases{
+            {"word, capitals", 12, "ΔΙΑΓΩΝΙΣΜΟΣ", "PROTOCOL_FOLDS"},
+            {"word, accent and final sigma", 12, "διαγωνισμός", "PROTOCOL_FOLDS"},
+            {"inner piece", 12, "γωνισμ", "PROTOCOL_FOLDS"},
+            {"two pieces", 12, "ζητημα,ΟΔΟΣ", "PROTOCOL_FOLDS"},
+            {"absent word", 12, "ανύπαρκτος", "PROTOCOL_FOLDS"},
+            {"two letters", 12, "ερ", ""},
+            {"percent", 12, "50%", "PROTOCOL_FOLDS"},
+            {"percent, short", 12, "0%", ""},
+            {"percent in a word", 12, "50% εκπ", "PROTOCOL_FOLDS"},
+            {"underscore", 12, "α_β", "PROTOCOL_FOLDS"},
+            {"quote", 12, "Ο'ΡΙΛ", "PROTOCOL_FOLDS"},
+            {"escape character", 12, "!!θαυ", "PROTOCOL_FOLDS"},
+            {"begins with", 12, "[αρχ]ζητ", "PROTOCOL_FOLDS"},
+            {"not equal", 12, "<>ζήτημα", ""},
+            {"sender", 2, "αθην", "PROTOCOL_FOLDS"},
+            {"department", 10, "T2", "EXISTS"},
+            {"departments", 10, "T1,T2", "EXISTS"},
+            {"copy department", 11, "T1", "EXISTS"},
+            {"December", 100, "2024-12-01 2024-12-31", "PROT_AA+0"},
+            {"December of the year", 100, "2024-12-01 2024-12-31 2024", "PROT_AA+0"},
+            {"from December of the last year", 100, "2025-12-01", "PROT_AA+0"},
+            {"new year", 100, "2024-12-31 2025-01-01", ""},
+            {"whole year", 100, "2024-01-01 2024-12-31", ""},
+            {"late in an earlier year", 100, "2024-06-01 2024-12-31 2025", "PROT_AA+0"},
+            {"incoming date", 102, "2024-06-01 2024-12-31", "PROT_AA+0"},
+        };
+        for (const Backend b : TestDatabase::configuredBackends())
+            for (const auto& [name, box, typed, shape] : cases) {
+                // PostgreSQL has its own index for the texts.
+                const QString expected = b == Backend::PostgreSQL && QByteArray(shape) == "PROTOCOL_FOLDS"
+                                             ? QString()
+                                             : QString::fromUtf8(shape);
+                QTest::newRow(qPrintable(TestDatabase::backendTag(b) + ' ' + name))
+                    << TestDatabase::backendTag(b) << box << QString::fromUtf8(typed) << expected;
+            }
+    }
+    void searchesKeepRowsAndOrder() {
+        QFETCH(int, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, shape);
+        TEST_REGISTER(db);
+        auto form = open(db, kEdit);
+        QVERIFY(form);
+        const QList<std::pair<QDate, const char*>> entries{
+            {{2023, 12, 31}, "ΔΙΑΓΩΝΙΣΜΟΣ ΟΔΟΣ"}, {{2024, 1, 1}, "διαγωνισμός υλικών"},
+            {{2024, 6, 15}, "Διαγωνισμος 50% έκπτωση"}, {{2024, 12, 1}, "ζήτημα α_β και αxβ"},
+            {{2024, 12, 31}, "Ο'Ρίλι! θαυμάσιο"}, {{2025, 1, 1}, "οδός ΖΗΤΗΜΑΤΟΣ"},
+            {{2024, 12, 15}, "ερ"}, {{2025, 12, 15}, ""}, {{2024, 1, 1}, "διαγωνισμοσ"},
+            {{2024, 12, 20}, "!θαυμαστικό"},
+        };
+        QStringList ids;
+        for (const auto& [day, thema] : entries)
+            ids << insertEntry(day, QStringLiteral("Δήμος Αθηναίων"), QString(), QString::fromUtf8(thema));
+        // An entry numbered out of its date's order, one without a subject, and one in 2024
+        // numbered as 2025's.
+        QVERIFY(exec(QStringLiteral("UPDATE PROTOCOL SET PROT_AA = 100 WHERE ID = %1").arg(ids.at(3))));
+        QVERIFY(exec(QStringLiteral("UPDATE PROTOCOL SET THEMA = NULL WHERE ID = %1").arg(ids.at(7))));
+        QVERIFY(exec(QStringLiteral("UPDATE PROTOCOL SET ETOS = 2025 WHERE ID = %1").arg(ids.at(4))));
+        for (int i = 0; i < ids.size(); ++i) {
+            const QString dept = m_dept[i % 2 ? "T1" : "T2"];
+            QVERIFY(exec(QStringLiteral("INSERT INTO R_YPEYTH (PR_ID, TM_ID) VALUES (%1, %2)").arg(ids.at(i), dept)));
+            if (i % 3 == 0)
+                QVERIFY(exec(QStringLiteral("INSERT INTO R_YPEYTH (PR_ID, TM_ID) VALUES (%1, %2)")
+                                 .arg(ids.at(i), m_dept["T1"] == dept ? m_dept["T2"] : m_dept["T1"])));
+            if (i % 2 == 0)
+                QVERIFY(exec(QStringLiteral("INSERT INTO R_ANTIGRAFA (PR_ID, TM_ID) VALUES (%1, %2)")
+                                 .arg(ids.at(i), m_dept["T1"])));
+        }
+
+        const auto search = [&](bool fast) {
+            form->key("clear");
+            form->txtSearch[1]->clear();
+            if (box < 100) {
+                form->txtSearch[box]->setText(typed);
+            } else {
+                const QStringList parts = typed.split(u' ');
+                form->dtSearch[box - 100]->SetValue(QDate::fromString(parts.at(0), Qt::ISODate));
+                if (parts.size() > 1) form->dtSearch[box - 99]->SetValue(QDate::fromString(parts.at(1), Qt::ISODate));
+                if (parts.size() > 2) form->txtSearch[1]->setText(parts.at(2));
+            }
+            frmProtocol::ManyDepartmentLinks = fast ? 1 : 1000000;
+            const auto probe = fast ? std::function<std::optional<qint64>(const QString&)>(
+                                          [&](const QString& sql) -> std::optional<qint64> {
+                                              bool ok = false;
+                                              const qint64 n = scalar(sql).toLongLong(&ok);
+                                              if (!ok) return std::nullopt;
+                                              return n;
+                                          })
+                                    : SqlDialect::CountProbe();
+            SqlDialect::setCountProbe(probe);
+            form->key("list");
+            frmProtocol::ManyDepartmentLinks = 10000;
+            QStringList keys;
+            const auto list = form->f().List();
+            for (int r = 0; r < list->rowCount(); ++r) keys << list->key(r).toString();
+            return std::make_tuple(keys, list->Statement(), list->Order());
+        };
+        const auto [fast, fastSql, fastOrder] = search(true);
+        const auto [unused, plainSql, unusedOrder] = search(false);
+        QVERIFY2(criticalBoxes().isEmpty(), qPrintable(criticalBoxes().join(u'|')));
+        QVERIFY(!plainSql.contains(QLatin1String("PROTOCOL_FOLDS")) && !plainSql.contains(QLatin1String("EXISTS")));
+        const QStringList plain =
+            column(QStringLiteral("SELECT ID FROM (%1) q ORDER BY PROT_AA, ID").arg(plainSql));
+        if (shape.isEmpty())
+            QVERIFY(!fastSql.contains(QLatin1String("PROTOCOL_FOLDS")) && fastOrder == QLatin1String("PROT_AA"));
+        else
+            QVERIFY2(QString(fastSql + ' ' + fastOrder).contains(shape), qPrintable(fastSql + " ORDER BY " + fastOrder));
+        QCOMPARE(fast, plain);
+    }
+
     // The search page's type choice fills the code box; "clear" empties the page.
     void searchPageHelpers_data() { TestDatabase::addBackendRows(); }
     void searchPageHelpers() {

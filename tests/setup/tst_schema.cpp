@@ -33,8 +33,9 @@ QStringList objects(const TestDatabase& db) {
         db.conn(),
         db.backend() == Backend::PostgreSQL
             ? "SELECT upper(table_name) FROM information_schema.tables WHERE table_schema = 'public'"
+            // The text index's table and its own tables are an index, as PostgreSQL's are.
             : "SELECT upper(name) FROM sqlite_master WHERE type IN ('table', 'view')"
-              " AND name <> 'sqlite_sequence'");
+              " AND name <> 'sqlite_sequence' AND name NOT LIKE 'PROTOCOL!_FOLDS%' ESCAPE '!'");
     names.sort();
     return names;
 }

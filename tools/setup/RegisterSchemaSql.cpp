@@ -2,6 +2,7 @@
 
 #include "LookupSizes.h"
 #include "NewVersionCheckFor.h"
+#include "SqliteTextIndex.h"
 
 namespace {
 
@@ -145,6 +146,8 @@ QStringList protocolTable(const Ddl& d, bool pre) {
     // list's limit instead of sorting every match (SQLite, 1,000,000 entries: 0.5 s → 0.04 s).
     if (!d.pg()) {
         out << d.index("IX_PROTOCOL_PROT_AA", "PROTOCOL", "PROT_AA");
+        // The trigram index of the folded texts, which finds a rare word without reading every entry.
+        if (!pre) out << SqliteTextIndex::CreateSql(false);
     } else if (pre) {
         // Registers made before the stored folds searched through indexes on the fold itself.
         for (const char* col : {"THEMA", "APO", "PROS"})
