@@ -93,6 +93,7 @@ void frmMDI::Form_Load() {
     setWindowIcon(icon);
     bool flag1 = false, flag2 = false;
     FormLayout::Shared().Restore(this, 0, 0, 7400, 700, kSection, flag1, flag2);
+    FormLayout::Shared().SetBar(this);
     setWindowTitle(App::Title() + QLatin1Char(' ') + QString::number(App::Major()) + QLatin1Char('.') +
                    QString::number(App::Minor()) + QLatin1Char('.') + QString::number(App::Revision()));
     refreshClock();
@@ -180,9 +181,11 @@ void frmMDI::mnuUsersActive_Click() {
     // One window for the run, without an owner: it lives beside the main window, not inside it.
     if (!gUsersActiveForm) gUsersActiveForm = new frmUsersActive;
     auto* form = qobject_cast<frmUsersActive*>(gUsersActiveForm.data());
-    if (!form || form->isVisible()) return;
-    form->show();
-    form->Init();
+    if (!form) return;
+    // Chosen again while open, it may stand behind other windows: it comes to the front.
+    const bool open = form->isVisible();
+    FormLayout::BringToFront(form);
+    if (!open) form->Init();
 }
 void frmMDI::mnuOptions_Click() {
     frmOptions options(this);

@@ -9,6 +9,7 @@
 
 #include "DBHelper.h"
 #include "Err.h"
+#include "FormLayout.h"
 #include "NumBox.h"
 #include "SettingsStore.h"
 #include "StrHelper.h"
@@ -60,6 +61,8 @@ frmOptions::~frmOptions() = default;
 
 void frmOptions::Form_Load() {
     setWindowIcon(frmMDI::AppIcon());
+    // No place is kept; it opens clear of the main bar all the same.
+    FormLayout::Shared().Place(this, QRect(QPoint(0, 0), sizeHint()));
 
     m_folder = gDocsFolder;
     txtFolder[0]->setText(m_folder);

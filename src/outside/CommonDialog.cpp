@@ -1,13 +1,18 @@
 #include "CommonDialog.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QScrollBar>
+#include <QTreeView>
 #include <memory>
 
 #include "Err.h"
+#include "FormLayout.h"
 #include "RegionalSettings.h"
 
 namespace {
@@ -27,9 +32,10 @@ HookState& hook() {
 class FileDates final : public QIdentityProxyModel {
 public:
     // The patterns are read once: every painted cell would otherwise read the settings file.
-    explicit FileDates(QObject* parent)
-        : QIdentityProxyModel(parent),
-          m_pattern(RegionalSettings::ShortDateFormat() + u' ' + RegionalSettings::TimeFormat()) {}
+    explicit FileDates(QObject* parent) : QIdentityProxyModel(parent), m_pattern(Pattern()) {}
+    static QString Pattern() {
+        return RegionalSettings::ShortDateFormat() + u' ' + RegionalSettings::TimeFormat();
+    }
     QVariant data(const QModelIndex& index, int role) const override {
         if (role == Qt::DisplayRole && (index.column() == DateColumn || index.column() == SizeColumn))
             if (const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel())) {
@@ -49,6 +55,45 @@ public:
 private:
     const QString m_pattern;
     const QLocale m_greek{QLocale::Greek, QLocale::Greece};
+};
+
+// Qt's dialog opens too narrow for its details: sizes and dates were cut ("17,…KiB"). When it
+// has its widgets, the size, type and date columns take their texts' widths, the name what is
+// left, and the dialog opens wide enough for a name of some length beside them.
+class ReadableColumns final : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* dialog = qobject_cast<QFileDialog*>(watched);
+        if (event->type() != QEvent::Show || !dialog) return false;
+        auto* tree = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        if (!tree || tree->model()->columnCount(tree->rootIndex()) < 4) return false;
+        QHeaderView* header = tree->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int c = 1; c <= 3; ++c) header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+
+        const QFontMetrics fm(tree->font());
+        const QLocale greek(QLocale::Greek, QLocale::Greece);
+        const auto width = [&](const QString& text) {
+            return fm.horizontalAdvance(text) + 4 * fm.averageCharWidth();
+        };
+        const int columns = width(QString(45, u'n')) +
+                            width(greek.formattedDataSize(qint64(999.99 * 1024 * 1024))) +
+                            width(QStringLiteral("Έγγραφο του Microsoft Word")) +
+                            width(QLocale().toString(QDateTime(QDate(2000, 12, 28), QTime(23, 59, 59)),
+                                                     FileDates::Pattern())) +
+                            tree->verticalScrollBar()->sizeHint().width();
+        const int more = columns - tree->viewport()->width();
+        if (more > 0) {
+            QRect wanted = dialog->geometry();
+            wanted.setWidth(dialog->width() + more);
+            wanted.moveCenter(dialog->geometry().center());
+            FormLayout::Shared().Place(dialog, wanted);
+        }
+        dialog->removeEventFilter(this);
+        return false;
+    }
 };
 
 QString runDialog(CommonDialog& d, bool save, QWidget* parent) {
@@ -116,6 +161,7 @@ QFileDialog* CommonDialog::NewQtDialog(QWidget* parent, const QString& title, co
     dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog->setProxyModel(new FileDates(dialog));
+    dialog->installEventFilter(new ReadableColumns(dialog));
     return dialog;
 }
 

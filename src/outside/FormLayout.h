@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMargins>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 
@@ -15,6 +17,21 @@ public:
     void Restore(QWidget* form, int left, int top, int width, int height, const QString& section, bool& flag1,
                  bool& flag2);
     void Save(QWidget* form, const QString& section, bool& flag);
+
+    // The one rule every window is placed by: the client rectangle that keeps the window's frame
+    // whole within the available area, below the main bar when the bar stands in the area's upper
+    // half, no smaller than the minimum (nor than the area, when the minimum does not fit).
+    static QRect Fit(const QRect& client, const QSize& minimum, const QMargins& frame, const QRect& available,
+                     const QRect& bar);
+    // Puts the window, asking for the client rectangle, where Fit says on the screen that holds it.
+    void Place(QWidget* form, const QRect& client);
+    // The main window, whose bar the other windows keep clear of.
+    void SetBar(QWidget* bar) { m_bar = bar; }
+    // Shows the window restored and in front, with the keyboard.
+    static void BringToFront(QWidget* form);
+
+private:
+    QPointer<QWidget> m_bar;
 };
 
 // 15 twips per pixel.

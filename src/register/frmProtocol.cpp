@@ -144,13 +144,16 @@ bool frmProtocol::Init() {
     const QVariant today = DBHelper::ServerDate(gConn);
     const int year = today.isNull() ? QDate::currentDate().year() : today.toDate().year();
 
+    // The whole statement bypasses the framework's base condition: it is given here, naming the
+    // register's own MODFLAG (the joined type list has one too).
+    const QString firstList = JoinedList(QStringLiteral("(ETOS=") + QString::number(year) +
+                                         QStringLiteral(") AND (P.MODFLAG<>'D')"));
     mclsDBForm = std::make_unique<clsDBForm>();
     mclsDBForm->ConnString(gOleDbConnStr);
-    const bool ok =
-        mclsDBForm->Init(modResIDs::GetResString(143, QStringLiteral("Prot.frs")), this, gConn, QString(),
-                         QString(), QStringLiteral("\\Protocol"), &frmMDI::instance()->imlDBForm, mask, 4, 0,
-                         QVariant(QString()), QStringLiteral("ETOS=") + QString::number(year),
-                         QStringLiteral("PROT_AA"), QString(), 16, BaseCondition(), nullptr, 0, gAppID);
+    const bool ok = mclsDBForm->Init(
+        modResIDs::GetResString(143, QStringLiteral("Prot.frs")), this, gConn, QString(), QString(),
+        QStringLiteral("\\Protocol"), &frmMDI::instance()->imlDBForm, mask, 4, 0, QVariant(QString()),
+        firstList, QStringLiteral("PROT_AA"), QString(), 16, BaseCondition(), nullptr, 0, gAppID);
     if (ok) {
         mclsDBForm->Refresh(QString());
         tdbg_FetchRowStyle();

@@ -122,6 +122,9 @@ public:
     const QStringList& TypeCodes() const { return m_typeCodes; }
     const QStringList& DepartmentCodes() const { return m_deptCodes; }
     static QString BaseCondition() { return QStringLiteral("(MODFLAG<>'D')"); }
+    // The list's statement with the type codes joined, marked whole for the framework; every list
+    // (the first, a refresh, a search) reads through it so that the codes always show.
+    static QString JoinedList(const QString& where);
 
 protected:
     void Form_Load();

@@ -510,11 +510,16 @@ void frmProtocol::mclsDBForm_SearchCond(QString& sCond) {
         mclsDBForm->SearchOrder(late ? QStringLiteral("PROT_AA+0") : QString());
     }
 
-    sCond = QStringLiteral("%%SELECT P.*, EIS.CODE as EIS_TYPOS_CODE, EX.CODE as EX_TYPOS_CODE ") +
-            QStringLiteral(" FROM PROTOCOL P") +
-            QStringLiteral(" LEFT JOIN L_TYPOI EIS ON EIS.ID = P.EIS_TYPOS_ID") +
-            QStringLiteral(" LEFT JOIN L_TYPOI EX ON EX.ID = P.EX_TYPOS_ID");
-    if (!C.isEmpty()) sCond += QStringLiteral(" WHERE ") + C;
+    sCond = JoinedList(C);
+}
+
+QString frmProtocol::JoinedList(const QString& where) {
+    QString s = QStringLiteral("%%SELECT P.*, EIS.CODE as EIS_TYPOS_CODE, EX.CODE as EX_TYPOS_CODE ") +
+                QStringLiteral(" FROM PROTOCOL P") +
+                QStringLiteral(" LEFT JOIN L_TYPOI EIS ON EIS.ID = P.EIS_TYPOS_ID") +
+                QStringLiteral(" LEFT JOIN L_TYPOI EX ON EX.ID = P.EX_TYPOS_ID");
+    if (!where.isEmpty()) s += QStringLiteral(" WHERE ") + where;
+    return s;
 }
 
 void frmProtocol::cmdSearch_Click(int Index) {

@@ -69,6 +69,10 @@ void clsRptProtReceipt::PrintReceipt() {
     const qlonglong id = rs.Value(QStringLiteral("ID")).toLongLong();
 
     e.Cmd(QString());
+    // A page the receipt runs onto names the entry.
+    const QString entry = QStringLiteral("Αρ.Πρωτοκ. ") + rs.Value(QStringLiteral("PROT_AA")).toString() +
+                          QStringLiteral(" / ") + rs.Value(QStringLiteral("ETOS")).toString();
+    e.SetContinuation(QStringLiteral("H2"), QStringLiteral("t1"), StrHelper::SqlValue(entry));
     line("H1");
     d1("Θέμα", v("THEMA"));
     d1("Όργανο προς το οποίο απευθύνεται",

@@ -425,7 +425,7 @@ private slots:
     }
 
     void layout() {
-        const QRect moved(120, 90, 700, 500);
+        const QRect moved(60, 90, 700, 500);
         {
             auto* form = new frmUsersActive;
             QPointer<frmUsersActive> alive = form;
@@ -469,6 +469,23 @@ private slots:
         clickHeader(*first, 2);
         mdi->mnuUsersActive->trigger();
         QCOMPARE(gUsersActiveForm.data(), first.data());
+        QCOMPARE(first->RecordSource(),
+                 QStringLiteral(" SELECT * FROM V_USER_LOG  WHERE LOGOUT_TIME IS NULL ORDER BY LOGIN_TIME"));
+        // Behind another window, or minimized, it comes to the front when chosen again.
+        {
+            QWidget other;
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+            mdi->mnuUsersActive->trigger();
+            QVERIFY(QTest::qWaitForWindowActive(first));
+            first->showMinimized();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+            mdi->mnuUsersActive->trigger();
+            QVERIFY(QTest::qWaitForWindowActive(first));
+            QVERIFY(!first->isMinimized());
+        }
         QCOMPARE(first->RecordSource(),
                  QStringLiteral(" SELECT * FROM V_USER_LOG  WHERE LOGOUT_TIME IS NULL ORDER BY LOGIN_TIME"));
 

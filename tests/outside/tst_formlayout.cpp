@@ -130,17 +130,88 @@ private slots:
         if (stored.width() <= avail.width()) QCOMPARE(form->size(), stored.size());
     }
 
-    void visiblePlaceKept() {
+    // A place partly off the screen is brought whole onto it.
+    void partlyOffPlaceCorrected() {
         TempSettings settings;
         const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
-        // Partly off the right edge is still reachable: left alone.
         const QRect stored(avail.right() - 150, avail.top() + 10, 400, 300);
         store(QStringLiteral("frmLogin"), QString::number(stored.x() * 15), QString::number(stored.y() * 15),
               QString::number(stored.width() * 15), QString::number(stored.height() * 15));
         auto form = makeForm(QStringLiteral("frmLogin"));
         bool f = false;
         FormLayout::Shared().Restore(form.get(), 0, 0, 0, 0, kSection, f, f);
-        QCOMPARE(form->geometry(), stored);
+        QCOMPARE(form->geometry(), QRect(avail.right() + 1 - 400, stored.y(), 400, 300));
+    }
+
+    // The placing rule: the frame whole on the available screen, below a main bar along the top,
+    // no smaller than the content allows.
+    void fit_data() {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("bar");  // the main window's frame; none when not valid
+        QTest::addColumn<QRect>("client");
+        QTest::addColumn<QSize>("minimum");
+        QTest::addColumn<QRect>("expected");
+        const QRect small(0, 0, 1024, 768), large(0, 0, 1400, 900), panel(0, 0, 1400, 860);
+        const QRect bar(0, 0, 495, 80);
+        // The frame below is 4 px a side with a 24-px title bar: a client at (4, 104) has its title
+        // bar right under the main bar.
+        QTest::newRow("1024 register, no place yet")
+            << small << bar << QRect(0, 0, 666, 480) << QSize(400, 300) << QRect(4, 104, 666, 480);
+        QTest::newRow("1400 register, no place yet")
+            << large << bar << QRect(0, 0, 666, 480) << QSize(400, 300) << QRect(4, 104, 666, 480);
+        QTest::newRow("1024 preview, taller than the screen")
+            << small << bar << QRect(0, 0, 900, 1000) << QSize(500, 300) << QRect(4, 104, 900, 660);
+        QTest::newRow("1400 preview")
+            << large << bar << QRect(0, 0, 900, 1000) << QSize(500, 300) << QRect(4, 104, 900, 792);
+        QTest::newRow("1024 stored far right")
+            << small << bar << QRect(50000, 100, 400, 300) << QSize() << QRect(620, 104, 400, 300);
+        QTest::newRow("1024 stored far left, above the top")
+            << small << bar << QRect(-9000, -250, 400, 300) << QSize() << QRect(4, 104, 400, 300);
+        QTest::newRow("1024 stored partly below the bottom")
+            << small << bar << QRect(200, 700, 500, 300) << QSize() << QRect(200, 464, 500, 300);
+        QTest::newRow("1024 stored on a larger screen")
+            << small << bar << QRect(300, 150, 1300, 850) << QSize(400, 300) << QRect(4, 104, 1016, 660);
+        QTest::newRow("1400 stored too big, panel below")
+            << panel << bar << QRect(0, 0, 2000, 1500) << QSize() << QRect(4, 104, 1392, 752);
+        QTest::newRow("1400 stored whole, kept")
+            << large << bar << QRect(600, 300, 500, 400) << QSize() << QRect(600, 300, 500, 400);
+        QTest::newRow("1024 smaller than its content")
+            << small << bar << QRect(100, 200, 300, 200) << QSize(500, 400) << QRect(100, 200, 500, 400);
+        QTest::newRow("1024 content larger than the screen")
+            << small << bar << QRect(0, 0, 600, 400) << QSize(1200, 900) << QRect(4, 104, 1016, 660);
+        QTest::newRow("1024 bar moved low")
+            << small << QRect(0, 600, 495, 80) << QRect(0, 0, 400, 300) << QSize() << QRect(4, 24, 400, 300);
+        QTest::newRow("1400 no bar") << large << QRect() << QRect(0, 0, 400, 300) << QSize()
+                                     << QRect(4, 24, 400, 300);
+    }
+    void fit() {
+        QFETCH(QRect, available);
+        QFETCH(QRect, bar);
+        QFETCH(QRect, client);
+        QFETCH(QSize, minimum);
+        QFETCH(QRect, expected);
+        QCOMPARE(FormLayout::Fit(client, minimum.isValid() ? minimum : QSize(0, 0), QMargins(4, 24, 4, 4),
+                                 available, bar),
+                 expected);
+    }
+
+    // A window restored without a place of its own, or with a place under the bar, opens below it.
+    void belowTheBar() {
+        TempSettings settings;
+        QWidget bar;
+        bar.setGeometry(0, 0, 493, 46);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        FormLayout::Shared().SetBar(&bar);
+        store(QStringLiteral("frmUsers"), QStringLiteral("300"), QStringLiteral("150"),
+              QStringLiteral("6000"), QStringLiteral("4500"));
+        bool f = false;
+        for (const char* name : {"frmProtocol", "frmUsers"}) {
+            auto form = makeForm(QLatin1String(name));
+            FormLayout::Shared().Restore(form.get(), 0, 0, 10000, 7200, kSection, f, f);
+            QVERIFY2(form->frameGeometry().top() > bar.frameGeometry().bottom(), name);
+        }
+        FormLayout::Shared().SetBar(nullptr);
     }
 };
 

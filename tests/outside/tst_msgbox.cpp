@@ -227,10 +227,15 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("έγγραφο.pdf"));
         QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(QByteArray(17439, 'x')) == 17439 && file.flush());
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(QByteArray(1048000, 'x')) == 1048000 &&
+                file.flush());
         QVERIFY(file.setFileTime(QDateTime(QDate(2024, 2, 3), QTime(9, 5, 7)),
                                  QFileDevice::FileModificationTime));
         file.close();
+        // A long name, beside the sizes and dates, reads whole too.
+        QFile named(dir.filePath(QStringLiteral("Αίτηση για χορήγηση άδειας διαμονής.pdf")));
+        QVERIFY(named.open(QIODevice::WriteOnly));
+        named.close();
 
         const std::unique_ptr<QFileDialog> dialog(CommonDialog::NewQtDialog(
             nullptr, QStringLiteral("Άνοιγμα"), path, QStringLiteral("PDF (*.pdf)"), save));
@@ -240,22 +245,41 @@ private slots:
         QCOMPARE(QDir(dialog->directory()).canonicalPath(), QDir(dir.path()).canonicalPath());
         QCOMPARE(QFileInfo(dialog->selectedFiles().value(0)).fileName(), QStringLiteral("έγγραφο.pdf"));
         dialog->setViewMode(QFileDialog::Detail);
+        dialog->resize(620, 420);  // the size Qt opens it at under X11
         dialog->show();
         auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
         QVERIFY(view);
-        QModelIndex row;
-        QTRY_VERIFY((row =
-                         [&] {
-                             const QModelIndex root = view->rootIndex();
-                             for (int r = 0; r < view->model()->rowCount(root); ++r)
-                                 if (view->model()->index(r, 0, root).data().toString() ==
-                                     QStringLiteral("έγγραφο.pdf"))
-                                     return view->model()->index(r, 3, root);
-                             return QModelIndex();
-                         }())
-                        .isValid());
-        QCOMPARE(row.data().toString(), QStringLiteral("03/02/2024 09:05:07"));
-        QCOMPARE(row.siblingAtColumn(1).data().toString(), QStringLiteral("17,03 KiB"));
+        const auto rowOf = [view](const QString& name) {
+            const QModelIndex root = view->rootIndex();
+            for (int r = 0; r < view->model()->rowCount(root); ++r)
+                if (view->model()->index(r, 0, root).data().toString() == name)
+                    return view->model()->index(r, 0, root);
+            return QModelIndex();
+        };
+        const QString longName = QStringLiteral("Αίτηση για χορήγηση άδειας διαμονής.pdf");
+        QTRY_VERIFY(rowOf(QStringLiteral("έγγραφο.pdf")).isValid() && rowOf(longName).isValid());
+        const QModelIndex row = rowOf(QStringLiteral("έγγραφο.pdf"));
+        QCOMPARE(row.siblingAtColumn(3).data().toString(), QStringLiteral("03/02/2024 09:05:07"));
+        // Just under 1 MiB: longer than the sizes Qt gives the column room for.
+        QCOMPARE(row.siblingAtColumn(1).data().toString(), QStringLiteral("1.023,44 KiB"));
+        // At its opening size every column reads whole, side by side in sight: the text and the
+        // cell's margins (and the icon beside a name).
+        const QRect seen = view->viewport()->rect();
+        for (const QModelIndex& at : {row, rowOf(longName)})
+            for (int c = 0; c < 4; ++c) {
+                const QModelIndex cell = at.siblingAtColumn(c);
+                const QRect r = view->visualRect(cell);
+                const int text = view->fontMetrics().horizontalAdvance(cell.data().toString()) + (c ? 6 : 24);
+                QVERIFY2(seen.contains(r) && r.width() >= text,
+                         qPrintable(QStringLiteral("column %1 '%2': %3 px wide of %4 needed, at %5..%6 in %7")
+                                        .arg(c)
+                                        .arg(cell.data().toString())
+                                        .arg(r.width())
+                                        .arg(text)
+                                        .arg(r.left())
+                                        .arg(r.right())
+                                        .arg(seen.width())));
+            }
     }
 };
 

@@ -1667,7 +1667,7 @@ private slots:
         QCOMPARE(rows(QStringLiteral("R_YPEYTH"), QStringLiteral("PR_ID=") + other), 1);
         QCOMPARE(rows(QStringLiteral("PROT_FILES"), QStringLiteral("PR_ID=") + other), 1);
 
-        QVERIFY(form->f().ListStatement().contains(frmProtocol::BaseCondition()));
+        QVERIFY(form->f().ListStatement().contains(QStringLiteral("(P.MODFLAG<>'D')")));
         QCOMPARE(form->f().List()->rowOfKey(id.toLongLong()), -1);
         QVERIFY(form->f().List()->rowOfKey(other.toLongLong()) >= 0);
 
@@ -2378,6 +2378,64 @@ private slots:
         run();
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), Cp1253::encode(expected + expected));
+    }
+
+    // The type codes show on a fresh window's first screen and after F5, and an export made at once
+    // carries them.
+    void typeCodesFromFirstScreen_data() { TestDatabase::addBackendRows(); }
+    void typeCodesFromFirstScreen() {
+        TEST_REGISTER(db);
+        QVERIFY(open(db, kAll));
+        const QString doc = scalar(QStringLiteral("SELECT ID FROM L_TYPOI WHERE CODE='DOC'"));
+        const QString fax = scalar(QStringLiteral("SELECT ID FROM L_TYPOI WHERE CODE='FAX'"));
+        const auto typed = [&](const QString& thema) {
+            const QString id = insertEntry(m_today, QStringLiteral("Δήμος"), QString(), thema);
+            return exec(QStringLiteral("UPDATE PROTOCOL SET EIS_TYPOS_ID=%1, EX_TYPOS_ID=%2 WHERE ID=%3")
+                            .arg(doc, fax, id))
+                       ? id
+                       : QString();
+        };
+        const QString first = typed(QStringLiteral("Πρώτη"));
+        const QString gone = typed(QStringLiteral("Διαγραμμένη"));
+        QVERIFY(exec(QStringLiteral("UPDATE PROTOCOL SET MODFLAG='D' WHERE ID=") + gone));
+        auto form = std::make_unique<Form>();
+        QVERIFY(form->Init());
+        const auto codes = [&](const QString& id) {
+            GridModel* grid = form->f().Grid();
+            const int row = form->f().List()->rowOfKey(id.toLongLong());
+            QStringList out;
+            for (const char* field : {"EIS_TYPOS_CODE", "EX_TYPOS_CODE"}) {
+                int c = 0;
+                while (c < grid->columnCount() &&
+                       grid->fieldName(c).compare(QLatin1String(field), Qt::CaseInsensitive) != 0)
+                    ++c;
+                out << (row < 0 ? QStringLiteral("<no row>") : grid->data(grid->index(row, c)).toString());
+            }
+            return out;
+        };
+        const QStringList both{QStringLiteral("DOC"), QStringLiteral("FAX")};
+        QCOMPARE(codes(first), both);
+        QCOMPARE(form->f().List()->rowOfKey(gone.toLongLong()), -1);  // the first list still hides them
+
+        const QString second = typed(QStringLiteral("Δεύτερη"));
+        form->key("refresh");  // F5
+        QCOMPARE(codes(first), both);
+        QCOMPARE(codes(second), both);
+
+        QTemporaryDir out;
+        const QString path = out.path() + QStringLiteral("/list.csv");
+        MsgBoxHook::QueueAnswer(vb::vbYes);
+        CommonDialogHook::QueueAnswer(path);
+        form->cmdExport_Click();
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.size(), 4);  // header, two entries, the empty rest
+        for (const QString& line : lines.mid(1, 2)) {
+            const QStringList v = line.split(u';');
+            QCOMPARE((QStringList{v.value(4), v.value(15)}), both);
+        }
+        QVERIFY(criticalBoxes().isEmpty());
     }
 
     // A list longer than its first screen is exported whole while its rest has not come in yet, in

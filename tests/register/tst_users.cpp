@@ -303,6 +303,47 @@ private slots:
         QCOMPARE(login.Auth(), rights);
     }
 
+    // A fresh installation's supervisor is saved unchanged and logs in again; one of an older
+    // register, without an expiry date, still logs in.
+    void supervisorAsInstalled_data() {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<bool>("fresh");
+        for (const Backend b : TestDatabase::configuredBackends()) {
+            const QString tag = TestDatabase::backendTag(b);
+            QTest::newRow(qPrintable(tag + " fresh installation")) << tag << true;
+            QTest::newRow(qPrintable(tag + " older register")) << tag << false;
+        }
+    }
+    void supervisorAsInstalled() {
+        QFETCH(bool, fresh);
+        TEST_REGISTER(db, .supervisorName = "ADMIN", .supervisorPassword = "ADMIN1",
+                      .supervisorLastName = "Διαχειριστής");
+        configureLogin(db);
+        if (fresh) {
+            auto form = open(db);
+            QVERIFY(form);
+            const QString before = userValue("ADMIN", "U_EXP_DATE");
+            QVERIFY(gConn->Execute(QStringLiteral("UPDATE USERS SET MODUSER=0 WHERE U_NAME='ADMIN'")));
+            QVERIFY(showUser(*form, "ADMIN"));
+            form->key("edit");
+            form->key("save");
+            QCOMPARE(prompts(), QStringList());
+            QVERIFY(!form->f().Editing());
+            QCOMPARE(userValue("ADMIN", "U_EXP_DATE"), before);
+            QCOMPARE(userValue("ADMIN", "MODUSER"), QString::number(kAdminId));  // written, not refused
+        } else {
+            QVERIFY(
+                db.conn()->Execute(QStringLiteral("UPDATE USERS SET U_EXP_DATE=NULL WHERE U_NAME='ADMIN'")));
+        }
+        frmInitial login;
+        QVERIFY(login.Init());
+        login.txtLoginName->setText(QStringLiteral("admin"));
+        login.txtPassword->setText(QStringLiteral("admin1"));
+        login.cmdOK->click();
+        QVERIFY2(login.LoginOK(), qPrintable(prompts().join('\n')));
+        QCOMPARE(prompts(), QStringList());
+    }
+
     // Each right's entry gives exactly its own bit, and a stored bit ticks exactly its entry: the
     // rights table as the log-in and the menus read the bits.
     void rightBits_data() {

@@ -223,6 +223,7 @@ private slots:
     void receiptPattern();
     void previewDrawsWhatPrints_data();
     void previewDrawsWhatPrints();
+    void previewOpensWhole();
     void malformedLayoutIsReported();
     void pdfReadsBack();
 };
@@ -718,6 +719,28 @@ void tst_ReportEngine::previewDrawsWhatPrints() {
         check();
         if (QTest::currentTestFailed()) return;
     }
+    preview->close();
+}
+
+void tst_ReportEngine::previewOpensWhole() {
+    // On a screen smaller than a page's preview (the test screen is 800 px square) it opens within the
+    // screen, page line and all: its bar is no wider than its texts.
+    auto f = start(modResIDs::GetResString(modResIDs::resProtReceiptRpt, ""), 1, [](ReportEngine& e, int) {
+        e.Cmd("");
+        return e.AddLine("D1", "t1,m1", "'Θέμα','Αίτηση'", {});
+    });
+    QVERIFY(f);
+    f->engine->Run(ReportEngine::rmPreview);
+    ReportPreview* preview = f->engine->Preview();
+    QVERIFY(preview);
+    const QRect avail = preview->screen()->availableGeometry();
+    QVERIFY(avail.width() < 900 && avail.height() < 1000);
+    QTRY_VERIFY2(avail.contains(preview->frameGeometry()),
+                 qPrintable(QString("%1,%2 %3x%4")
+                                .arg(preview->x())
+                                .arg(preview->y())
+                                .arg(preview->frameGeometry().width())
+                                .arg(preview->frameGeometry().height())));
     preview->close();
 }
 

@@ -128,6 +128,7 @@ void tst_ReportLayout::layouts_data() {
         << modResIDs::GetResString(146, "")
         << QStringList{kPH1_180.arg("ΠΡΩΤΟΚΟΛΛΟ"),
                        "H1 body h=3.0L keep T1B1 +4B mid [1 180.0 'ΒΕΒΑΙΩΣΗ ΚΑΤΑΧΩΡΙΣΗΣ ΑΙΤΗΜΑΤΟΣ' center]",
+                       "H2 body h=2.0L T1B1 B mid [1 108.0 T1] [2 72.0 '(συνέχεια)' right]",
                        "D1 body h=1.2L keep B1 top [1 45.0 T1 wrap B L1R0] [2 135.0 m1 wrap R1]",
                        "D2 body h=1.2L top [1 7.0 T1 B] [2 173.0 m1 wrap R0]",
                        "D3b body h=1.3L [1 108.0 -] [2 72.0 T1 center B]",

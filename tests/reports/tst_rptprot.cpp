@@ -866,12 +866,74 @@ private slots:
             const QStringList withBlock = receipt.filter(QStringLiteral("Ο Υπάλληλος"));
             QVERIFY2(withBlock.size() == 1 && withBlock.first().contains(block),
                      qPrintable(receipt.join(QStringLiteral("\n----\n"))));
-            // Moved: nothing but the page's header above it.
-            const QString above = withBlock.first().section(QStringLiteral("Ο Υπάλληλος"), 0, 0).trimmed();
-            if (receipt.indexOf(withBlock.first()) > 0 && !above.contains(u'\n')) ++moved;
+            // Moved: nothing but the page's header and the entry's continuation heading above it.
+            const QStringList above = withBlock.first()
+                                          .section(QStringLiteral("Ο Υπάλληλος"), 0, 0)
+                                          .split(u'\n', Qt::SkipEmptyParts);
+            if (receipt.indexOf(withBlock.first()) > 0) {
+                QVERIFY2(above.value(1).endsWith(QStringLiteral(" (συνέχεια)")),
+                         qPrintable(withBlock.first()));
+                if (above.size() == 2) ++moved;
+            }
         }
         QCOMPARE(ours, 31);
         QVERIFY(moved > 0);
+    }
+
+    // A receipt that runs onto a second page names its entry there, under a heading rule, in the
+    // page model and in the PDF.
+    void continuationPageNamesEntry_data() { TestDatabase::addBackendRows(); }
+    void continuationPageNamesEntry() {
+        TEST_REGISTER(db);
+        auto form = open(db);
+        QVERIFY(form);
+        QStringList subject;
+        for (int i = 1; i <= 40; ++i) subject << QString::number(i);
+        const QString id =
+            entry(QStringLiteral("APO, THEMA, MODUSER"),
+                  QStringLiteral("'Μακρύ', %1, 1").arg(sv(subject.join(QStringLiteral("\r\n")))));
+        QVERIFY(showEntry(*form, id));
+        form->tabA->setCurrentIndex(clsDBForm::RecordPage);
+        const QString heading =
+            QStringLiteral("Αρ.Πρωτοκ. %1 / %2")
+                .arg(scalar(QStringLiteral("SELECT PROT_AA FROM PROTOCOL WHERE ID=") + id),
+                     scalar(QStringLiteral("SELECT ETOS FROM PROTOCOL WHERE ID=") + id));
+
+        const QStringList pages = print(*form, 2);
+        QCOMPARE(boxes(), QStringList());
+        QCOMPARE(pages.size(), 2);
+        QVERIFY(!pages[0].contains(QStringLiteral("(συνέχεια)")));
+        const QStringList lines = pages[1].split(u'\n', Qt::SkipEmptyParts);
+        QVERIFY2(lines.value(0).endsWith(QStringLiteral("ΠΡΩΤΟΚΟΛΛΟ")), qPrintable(pages[1]));
+        QCOMPARE(lines.value(1), heading + QStringLiteral(" (συνέχεια)"));
+        QCOMPARE(lines.value(2), QStringLiteral("Ο Υπάλληλος"));
+
+        Options preview;
+        preview.preview = true;
+        print(*form, 2, preview);
+        ReportPreview* p = openPreview();
+        QVERIFY(p);
+        QVERIFY(p->ShowPage(2));
+        const ReportPage::Page* page = p->CurrentModel();
+        QVERIFY(page);
+        const auto text = [page](const QString& t) {
+            for (const ReportPage::Text& x : page->texts)
+                if (x.text == t) return x.rect;
+            return QRectF();
+        };
+        const QRectF name = text(heading), header = text(QStringLiteral("ΠΡΩΤΟΚΟΛΛΟ"));
+        const QRectF clerk = text(QStringLiteral("Ο Υπάλληλος"));
+        QVERIFY(name.isValid() && header.isValid() && clerk.isValid());
+        // Ruled across the page above and below, between the page's header and the signature block.
+        const auto ruled = [page](double from, double to) {
+            return std::any_of(page->rules.begin(), page->rules.end(), [&](const QLineF& l) {
+                return l.y1() == l.y2() && l.y1() >= from && l.y1() <= to && l.length() > 150;
+            });
+        };
+        QVERIFY(ruled(header.bottom(), name.top()));
+        QVERIFY(ruled(name.bottom(), clerk.top()));
+        p->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // On the list page "the current entry" is the first selected row; with none selected there is

@@ -339,7 +339,8 @@ void tst_Schema::seedRows() {
         QCOMPARE(u.Value("U_AUTH").toLongLong(), 0x103FFC0LL);
         QCOMPARE(u.Value("USER_GROUP_ID").toInt(), 1);
         QCOMPARE(u.Value("U_EXP_DAYS").toInt(), 0);
-        QVERIFY(u.Value("U_EXP_DATE").isNull());
+        // The expiry a new user gets in the users window, which requires one.
+        QCOMPARE(u.Value("U_EXP_DATE").toDate(), DBHelper::ServerDate(c).toDate().addDays(30));
         QCOMPARE(u.Value("MODUSER").toInt(), u.Value("USER_ID").toInt());
         QCOMPARE(
             firstColumn(

@@ -1,5 +1,6 @@
 #include "RegisterSchema.h"
 
+#include "DBHelper.h"
 #include "PswFormat.h"
 #include "Recordset.h"
 #include "RegisterSchemaSql.h"
@@ -40,6 +41,11 @@ public:
     }
     QString lit(const QString& text) const { return m_conn->dialect().textLiteral(text); }
     QString error() const { return m_error; }
+    QVariant serverDate() {
+        const QVariant day = DBHelper::ServerDate(m_conn);
+        if (day.isNull()) m_error = m_conn->LastErrorText() + QStringLiteral("\nReading the server's date");
+        return day;
+    }
 
 private:
     ConnectionPtr m_conn;
@@ -63,12 +69,17 @@ bool seed(Writer& w, const RegisterSchema::Options& options) {
         // Joined, not chained through arg(): a "%3" in the name must stay as typed.
         const QString lastName =
             options.supervisorLastName.isEmpty() ? QStringLiteral("NULL") : w.lit(options.supervisorLastName);
+        // The users window requires an expiry date: the one it gives a new user, the server's
+        // date plus 30 days. Its life of 0 days keeps the log-in from ever asking for a change.
+        const QVariant today = w.serverDate();
+        if (today.isNull()) return false;
         if (!w.run(QStringLiteral(
-                       "INSERT INTO USERS (U_NAME, U_PSW, U_AUTH, USER_GROUP_ID, U_EXP_DAYS, MODUSER, "
-                       "U_LNAME) VALUES (") +
+                       "INSERT INTO USERS (U_NAME, U_PSW, U_AUTH, USER_GROUP_ID, U_EXP_DATE, U_EXP_DAYS, "
+                       "MODUSER, U_LNAME) VALUES (") +
                    w.lit(options.supervisorName) + QStringLiteral(", ") + w.lit(stored) +
                    QStringLiteral(", ") + QString::number(RegisterSchema::SupervisorRights()) +
-                   QStringLiteral(", 1, 0, 0, ") + lastName + u')'))
+                   QStringLiteral(", 1, ") + DBHelper::DateToSQL(today.toDate().addDays(30)) +
+                   QStringLiteral(", 0, 0, ") + lastName + u')'))
             return false;
         const QVariant id = w.value(QStringLiteral("SELECT max(USER_ID) FROM USERS"));
         if (id.isNull()) return false;

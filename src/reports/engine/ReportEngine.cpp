@@ -318,6 +318,7 @@ void ReportEngine::resetPass() {
 
 bool ReportEngine::Cmd(const QString& command) {
     if (command.compare(QLatin1String("reset"), Qt::CaseInsensitive) == 0) {
+        m_contKind = -1;
         m_recordOpen = false;
         m_prevKeepWith = false;
         m_completedSinceReset = false;
@@ -331,7 +332,17 @@ bool ReportEngine::Cmd(const QString& command) {
     return false;
 }
 
+void ReportEngine::SetContinuation(const QString& lineKey, const QString& fieldList,
+                                   const QString& valueList) {
+    m_contKind = m_layout.lineIndex(lineKey);
+    if (m_contKind >= 0 && m_layout.lines[m_contKind].type != ReportLayout::Line::Body) m_contKind = -1;
+    if (m_contKind < 0 || !parseValues(fieldList, valueList, {}, m_contValues))
+        qWarning("report %s: continuation line %s unusable", qPrintable(m_reportId), qPrintable(lineKey));
+    m_contFrom = m_linesAdded;
+}
+
 void ReportEngine::EndPage() {
+    m_contKind = -1;
     m_recordOpen = false;
     m_prevKeepWith = false;
     if (m_pageOpen && m_linesOnPage > 0) finishPage();
@@ -484,6 +495,9 @@ void ReportEngine::startPage() {
             footers += layoutLine(l, {}, m_page.number, false).height;
         }
     }
+    // A page the open record runs onto says whose it is; it is no line of the record's own.
+    if (m_contKind >= 0 && m_recordOpen && m_linesAdded > m_contFrom)
+        place(layoutLine(m_layout.lines[m_contKind], m_contValues, m_page.number, false));
     m_bodyTop = m_y;
     m_bodyBottom = m_page.size.height() - pg.bottom - footers;
 }

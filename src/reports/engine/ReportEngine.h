@@ -90,6 +90,9 @@ public:
     // "COLUMN=literal", or no data. True when the page is full.
     bool AddLine(const QString& lineKey, const QString& fieldList, const QString& valueList,
                  const QStringList& values);
+    // Ours: the line that heads every further page the open record runs onto, saying whose it is;
+    // it lasts until the record's page end.
+    void SetContinuation(const QString& lineKey, const QString& fieldList, const QString& valueList);
     bool EndOfData() const { return m_endOfData; }
     void SetEndOfData(bool value) { m_endOfData = value; }
     void Close();
@@ -188,6 +191,9 @@ private:
     QList<Placed> m_unit;  // the lines that move together to a new page
     Mark m_unitMark;
     bool m_completedSinceReset = false;
+    int m_contKind = -1;  // the continuation's line kind, -1 for none
+    QList<QVariant> m_contValues;
+    long m_contFrom = 0;  // lines added before the record's first
     double m_lastHeight = 0;
     bool m_passStarted = false;
     bool m_ended = false;

@@ -20,6 +20,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "FormLayout.h"
 #include "ReportEngine.h"
 #include "Screen.h"
 
@@ -52,6 +53,10 @@ ReportPreview::ReportPreview(const std::shared_ptr<ReportEngine>& engine)
         b->setAccessibleName(tip);
         b->setObjectName(QLatin1String(name));
         b->setAutoDefault(false);
+        // No wider than its text needs: the style's least button width made the window at least
+        // a screen wide.
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(text) +
+                           2 * (b->style()->pixelMetric(QStyle::PM_ButtonMargin) + 2));
         bar->addWidget(b);
         return b;
     };
@@ -146,8 +151,8 @@ ReportPreview::ReportPreview(const std::shared_ptr<ReportEngine>& engine)
     m_reader.setSingleShot(true);
     connect(&m_reader, &QTimer::timeout, this, [this] { readOn(); });
 
-    const QRect avail = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
-    resize(std::min(900, avail.width()), std::min(1000, avail.height()));
+    // As tall as the screen lets it be, with its page line in sight.
+    FormLayout::Shared().Place(this, QRect(0, 0, 900, 1000));
 }
 
 ReportPreview::~ReportPreview() {
