@@ -146,8 +146,9 @@ bool frmProtocol::Init() {
 
     // The whole statement bypasses the framework's base condition: it is given here, naming the
     // register's own MODFLAG (the joined type list has one too).
-    const QString firstList = JoinedList(QStringLiteral("(ETOS=") + QString::number(year) +
-                                         QStringLiteral(") AND (P.MODFLAG<>'D')"));
+    m_firstCond = QStringLiteral("ETOS=") + QString::number(year);
+    m_firstList = JoinedList(QLatin1Char('(') + m_firstCond + QStringLiteral(") AND (P.MODFLAG<>'D')"));
+    const QString& firstList = m_firstList;
     mclsDBForm = std::make_unique<clsDBForm>();
     mclsDBForm->ConnString(gOleDbConnStr);
     const bool ok = mclsDBForm->Init(

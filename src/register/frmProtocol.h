@@ -148,6 +148,9 @@ private:
     QVariant m_numberOwed;
 
     bool m_listsFilled = false;
+    // The first list's statement and the plain condition the reports were always given for it, so
+    // that "all rows" still prints every year from the first screen.
+    QString m_firstList, m_firstCond;
     std::unique_ptr<ComboFiller> m_filler;
     std::unique_ptr<ListHelper> m_lists;
     std::unique_ptr<ArrayHelper> m_arrays;

@@ -402,6 +402,7 @@ void frmProtocol::mclsDBForm_DelRec(const QVariant& recID, bool& OK, bool&) {
 }
 
 void frmProtocol::mclsDBForm_PrintReport(QString& sWhereCond, QString& mExtraCond, QStringList& arFields) {
+    if (!m_firstList.isEmpty() && sWhereCond == m_firstList) sWhereCond = m_firstCond;
     long selection = 0;
     {
         frmRptProtocol dlg(this);

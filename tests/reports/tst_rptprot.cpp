@@ -364,6 +364,10 @@ private slots:
         // The long subject prints whole, wrapped.
         QVERIFY(text.contains(QStringLiteral("O'Brien \"λέει\"")));
         QVERIFY(text.contains(QStringLiteral("ΤΕΛΟΣ")));
+        // From the first screen "all rows" prints every year's entries, the list showing one year.
+        QVERIFY(exec(QStringLiteral("UPDATE PROTOCOL SET ETOS=ETOS-1 WHERE ID=") + m_id["E1"]));
+        QCOMPARE(print(*form, 0, {QString(), false}).join(u'\n').count(QStringLiteral("Αρ.Πρωτοκ.")), 3);
+        QCOMPARE(print(*form, 0).join(u'\n').count(QStringLiteral("Αρ.Πρωτοκ.")), 2);
     }
 
     // Many entries: each one's block stays on one page.
