@@ -67,6 +67,18 @@ private:
 };
 
 const uid_t kNobody = 65534;
+
+// Points XDG_STATE_HOME at a folder for the lifetime of the object.
+class StateHome {
+public:
+    explicit StateHome(const QString& dir) : m_old(qgetenv("XDG_STATE_HOME")) {
+        qputenv("XDG_STATE_HOME", QFile::encodeName(dir));
+    }
+    ~StateHome() { m_old.isNull() ? qunsetenv("XDG_STATE_HOME") : qputenv("XDG_STATE_HOME", m_old); }
+
+private:
+    QByteArray m_old;
+};
 }  // namespace
 
 class frmSample : public QObject {
@@ -88,6 +100,21 @@ class TestError : public QObject {
     static int modeOf(const QString& path) {
         struct stat st {};
         return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    }
+
+    // The state folder's log took the entries "first" and "second" of the source "a", after the
+    // note that says why the log in the program's folder was not used.
+    void stateLogHolds(const cls_Error& err, const QString& stateLog, const QString& why) {
+        QCOMPARE(err.LogFile(), stateLog);
+        QFile log(stateLog);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray bytes = log.readAll();
+        const QByteArray note = cp("Το αρχείο καταγραφής " + logPath() + why +
+                                   " και δεν χρησιμοποιείται· οι καταχωρίσεις γράφονται εδώ.\r\n");
+        QVERIFY2(bytes.startsWith(note), bytes.constData());
+        QCOMPARE(bytes.count(note), 1);
+        QVERIFY(bytes.indexOf("#a\r\nfirst\r\n") < bytes.indexOf("#a\r\nsecond\r\n"));
+        QCOMPARE(modeOf(stateLog), 0600);
     }
 
 private slots:
@@ -331,10 +358,7 @@ private slots:
         const QString target = t.filePath("victim.txt");
         QVERIFY(QFile(target).open(QIODevice::WriteOnly));
         QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::ReadUser));
-        const QByteArray oldState = qgetenv("XDG_STATE_HOME");
-        const auto restore = qScopeGuard(
-            [&] { oldState.isNull() ? qunsetenv("XDG_STATE_HOME") : qputenv("XDG_STATE_HOME", oldState); });
-        qputenv("XDG_STATE_HOME", QFile::encodeName(t.filePath("state")));
+        const StateHome stateHome(t.filePath("state"));
         const QString stateLog = t.filePath("state/Protocol/Protocol.1.05.err");
 
         cls_Error err;
@@ -354,17 +378,7 @@ private slots:
         QCOMPARE(QFileInfo(target).size(), qint64(0));
         QCOMPARE(modeOf(target), 0400);
         QVERIFY(QFileInfo(logPath()).isSymLink());
-        QCOMPARE(err.LogFile(), stateLog);
-        QFile log(stateLog);
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        const QByteArray bytes = log.readAll();
-        const QByteArray note = cp("Το αρχείο καταγραφής " + logPath() +
-                                   " είναι συμβολικός σύνδεσμος και δεν χρησιμοποιείται· οι καταχωρίσεις "
-                                   "γράφονται εδώ.\r\n");
-        QVERIFY2(bytes.startsWith(note), bytes.constData());
-        QCOMPARE(bytes.count(note), 1);
-        QVERIFY(bytes.indexOf("#a\r\nfirst\r\n") < bytes.indexOf("#a\r\nsecond\r\n"));
-        QCOMPARE(modeOf(stateLog), 0600);
+        stateLogHolds(err, stateLog, " είναι συμβολικός σύνδεσμος");
     }
 
     // Only a regular file of the user's own, that no one else can write, takes the entries: a FIFO
@@ -382,10 +396,7 @@ private slots:
     void logIsTheUsersAlone() {
         QFETCH(QString, planted);
         QTemporaryDir t;
-        const QByteArray oldState = qgetenv("XDG_STATE_HOME");
-        const auto restore = qScopeGuard(
-            [&] { oldState.isNull() ? qunsetenv("XDG_STATE_HOME") : qputenv("XDG_STATE_HOME", oldState); });
-        qputenv("XDG_STATE_HOME", QFile::encodeName(t.filePath("state")));
+        const StateHome stateHome(t.filePath("state"));
         const QString stateLog = t.filePath("state/Protocol/Protocol.1.05.err");
         const QByteArray log = QFile::encodeName(logPath());
         int reader = -1;
@@ -424,16 +435,7 @@ private slots:
         } else if (!planted.endsWith("fifo")) {
             QCOMPARE(logBytes(), QByteArray("planted\r\n"));
         }
-        QCOMPARE(err.LogFile(), stateLog);
-        QFile state(stateLog);
-        QVERIFY(state.open(QIODevice::ReadOnly));
-        const QByteArray bytes = state.readAll();
-        const QByteArray note = cp("Το αρχείο καταγραφής " + logPath() +
-                                   " δεν είναι κανονικό αρχείο που γράφει μόνο ο χρήστης και δεν "
-                                   "χρησιμοποιείται· οι καταχωρίσεις γράφονται εδώ.\r\n");
-        QVERIFY2(bytes.startsWith(note), bytes.constData());
-        QCOMPARE(bytes.count(note), 1);
-        QVERIFY(bytes.indexOf("#a\r\nfirst\r\n") < bytes.indexOf("#a\r\nsecond\r\n"));
+        stateLogHolds(err, stateLog, " δεν είναι κανονικό αρχείο που γράφει μόνο ο χρήστης");
     }
 
     // The state folder's log is held to the same rule, and its folder must be the user's alone:
@@ -449,10 +451,7 @@ private slots:
         if (state.startsWith("nobody") && ::geteuid() != 0)
             QSKIP("giving a folder to another user needs root");
         QTemporaryDir t;
-        const QByteArray oldState = qgetenv("XDG_STATE_HOME");
-        const auto restore = qScopeGuard(
-            [&] { oldState.isNull() ? qunsetenv("XDG_STATE_HOME") : qputenv("XDG_STATE_HOME", oldState); });
-        qputenv("XDG_STATE_HOME", QFile::encodeName(t.filePath("state")));
+        const StateHome stateHome(t.filePath("state"));
         QVERIFY(QDir().mkpath(t.filePath("state")));
         const QString folder = t.filePath("state/Protocol");
         // The folder that holds the FIFO: the state folder itself, or one the state folder links to.
