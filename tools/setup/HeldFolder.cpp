@@ -80,17 +80,21 @@ bool HeldFolder::Replace(const QString& name, const QByteArray& data, gid_t grou
     struct stat mine {};
     const bool written = writeAll(fd, data) && (group == gid_t(-1) || ::fchown(fd, uid_t(-1), group) == 0) &&
                          ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0 && ::fstat(fd, &mine) == 0;
+    const int writeError = errno;
     // Whoever may write the folder may have put something else under the temporary name: only
     // the file written here is moved into place, and it must be what the name holds afterwards.
     const QString changed =
         QStringLiteral("%1 was changed while it was written: another user can write in %2.")
             .arg(path, m_path);
     if (!written) {
-        *error = QStringLiteral("cannot write %1: %2.").arg(path, systemError(errno));
+        *error = QStringLiteral("cannot write %1: %2.").arg(path, systemError(writeError));
     } else if (!holds(temp, mine)) {
         *error = changed;
     } else if (::renameat(m_fd, temp.constData(), m_fd, final.constData()) != 0) {
-        *error = QStringLiteral("cannot rename the new %1: %2.").arg(path, systemError(errno));
+        const int why = errno;
+        *error = holds(temp, mine)
+                     ? QStringLiteral("cannot rename the new %1: %2.").arg(path, systemError(why))
+                     : changed;
     } else {
         ::close(fd);
         ::fsync(m_fd);
