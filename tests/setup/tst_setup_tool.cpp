@@ -130,6 +130,7 @@ private slots:
     void registerThroughNoLink_data();
     void registerThroughNoLink();
     void namesTakenOverMeanwhile();
+    void settingsFifoHangsNothing();
 
 private:
     // The backend's --provider, --database and (PostgreSQL) --server and --db-user arguments.
@@ -618,4 +619,14 @@ void tst_SetupTool::namesTakenOverMeanwhile() {
     QCOMPARE(QFileInfo(chosen).size(), qint64(0));
     QVERIFY2(r.code == 0 || r.err.contains("was changed while it was written: another user can write in"),
              qPrintable(r.err));
+}
+
+// A FIFO at machine.ini is no settings file: refused at once, never waited on.
+void tst_SetupTool::settingsFifoHangsNothing() {
+    QCOMPARE(::mkfifo(QFile::encodeName(m_settings->machineFile()).constData(), 0666), 0);
+    const Run r = runSetup(target(Backend::SQLite) + QStringList{"--settings-only"});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains("cannot write the settings file " + m_settings->machineFile()),
+             qPrintable(r.err));
+    QVERIFY(QFileInfo(m_settings->machineFile()).exists() && !QFileInfo(m_settings->machineFile()).isFile());
 }
