@@ -19,32 +19,42 @@
 #include "MsgBox.h"
 #include "Screen.h"
 #include "StrHelper.h"
+#include "UserFolder.h"
 #include "VbFormat.h"
 #include "modDeclare.h"
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 
-// "$XDG_STATE_HOME/Protocol" (else ~/.local/state/Protocol); a relative XDG_STATE_HOME is ignored.
-QString stateFolder() {
-    const QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    const QString base =
-        QDir::isAbsolutePath(state) ? state : QDir::homePath() + QStringLiteral("/.local/state");
-    return QDir::cleanPath(base + QStringLiteral("/Protocol"));
+// Opens a log to append, creating it for this user alone. Never through a link (errno ELOOP) and
+// never waiting for a reader of a FIFO; what was opened is written only when it is a regular file
+// of this user's own, with no second name, that group and others cannot write (else errno EPERM).
+int openLog(int folder, const QByteArray& name) {
+    const int fd = ::openat(folder, name.constData(),
+                            O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+        (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 || st.st_nlink != 1) {
+        ::close(fd);
+        errno = EPERM;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
-// Makes the state folder when it is missing, for this user alone; one that cannot be made loses
-// the entries, as an unwritable log does.
-void makeStateFolder(const QString& folder) {
-    if (!QFileInfo(folder).isDir() && QDir().mkpath(folder))
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
-
-// Opens the log to append, creating it for this user alone; a link in its place is never
-// followed (-1, ELOOP).
-int openLog(const QString& path) {
-    return ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
-                  0600);
+// A log in the state folder is opened through that folder, held only when it is this user's alone.
+int openLogAt(const QString& path) {
+    const QFileInfo file(path);
+    if (QDir::cleanPath(file.absolutePath()) != UserFolder::StatePath())
+        return openLog(AT_FDCWD, QFile::encodeName(path));
+    const UserFolder folder(UserFolder::StatePath(), true);
+    if (!folder.IsHeld()) {
+        errno = EPERM;
+        return -1;
+    }
+    return openLog(folder.Fd(), QFile::encodeName(file.fileName()));
 }
 }  // namespace
 
@@ -58,22 +68,22 @@ QString cls_Error::LogFileName(const QString& folder, const QString& exeName, in
 QString cls_Error::LogFolder(const QString& programFolder) {
     const QFileInfo program(programFolder);
     if (!programFolder.isEmpty() && program.isDir() && program.isWritable()) return programFolder;
-    return stateFolder();
+    return UserFolder::StatePath();
 }
 
 bool cls_Error::Init(bool bSaveError) {
     m_logging = bSaveError;
     m_logFile.clear();
     if (m_logging) {
-        const QString folder = LogFolder(App::Path());
-        if (folder != App::Path()) makeStateFolder(folder);
-        m_logFile = LogFileName(folder, App::EXEName(), App::Major(), App::Minor());
+        m_logFile = LogFileName(LogFolder(App::Path()), App::EXEName(), App::Major(), App::Minor());
         // A read-only log must still take new entries; a missing one is created by the first entry.
         // Only a file of this user's own gets its mode changed, never what a link points at.
+        const int fd =
+            ::open(QFile::encodeName(m_logFile).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         struct stat st {};
-        const QByteArray name = QFile::encodeName(m_logFile);
-        if (::lstat(name.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
-            ::chmod(name.constData(), (st.st_mode & 07777) | S_IWUSR);
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+            ::fchmod(fd, (st.st_mode & 07777) | S_IWUSR);
+        if (fd >= 0) ::close(fd);
     }
     return true;
 }
@@ -150,23 +160,19 @@ void cls_Error::Msg_2_TxtFile(const QString& txtFilename, const QString& text, b
     entry += kCrLf;
 
     // The log loses the entry silently when it cannot be written: the reporter has no one to tell.
-    int fd = openLog(txtFilename);
-    if (fd < 0 && errno == ELOOP && txtFilename == m_logFile) {
-        // A link planted in the log's place: this and later entries go to the state folder's log,
-        // which says why.
-        const QString folder = stateFolder();
-        makeStateFolder(folder);
-        const QString link = txtFilename;  // a reference to m_logFile, which changes now
-        const QString moved = LogFileName(folder, App::EXEName(), App::Major(), App::Minor());
-        if (moved != link) {
-            m_logFile = moved;
-            fd = openLog(moved);
-            entry = QStringLiteral("Το αρχείο καταγραφής ") + link +
-                    QStringLiteral(
-                        " είναι συμβολικός σύνδεσμος και δεν χρησιμοποιείται· οι καταχωρίσεις "
-                        "γράφονται εδώ.") +
-                    kCrLf + entry;
-        }
+    int fd = openLogAt(txtFilename);
+    const bool link = fd < 0 && errno == ELOOP;
+    const QString stateLog = LogFileName(UserFolder::StatePath(), App::EXEName(), App::Major(), App::Minor());
+    if (fd < 0 && txtFilename == m_logFile && m_logFile != stateLog) {
+        // Not a file of this user's alone (a link, a FIFO, another user's file): this and later
+        // entries go to the state folder's log, which says why.
+        const QString unused = txtFilename;  // may be a reference to m_logFile, which changes now
+        m_logFile = stateLog;
+        fd = openLogAt(stateLog);
+        entry = QStringLiteral("Το αρχείο καταγραφής ") + unused +
+                (link ? QStringLiteral(" είναι συμβολικός σύνδεσμος")
+                      : QStringLiteral(" δεν είναι κανονικό αρχείο που γράφει μόνο ο χρήστης")) +
+                QStringLiteral(" και δεν χρησιμοποιείται· οι καταχωρίσεις γράφονται εδώ.") + kCrLf + entry;
     }
     if (fd < 0) return;
     QFile file;

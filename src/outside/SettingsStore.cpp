@@ -128,7 +128,11 @@ bool SettingsStore::SaveValue(const QString& section, const QString& name, const
 
 bool SettingsStore::SaveValues(const QString& section, const QList<std::pair<QString, QString>>& values,
                                bool perUser) {
-    const QString file = fileFor(perUser);
+    return SaveValuesIn(fileFor(perUser), section, values);
+}
+
+bool SettingsStore::SaveValuesIn(const QString& file, const QString& section,
+                                 const QList<std::pair<QString, QString>>& values) {
     if (!canWrite(file)) return false;
     QSettings s(file, QSettings::IniFormat);
     // Written to a new file that replaces the old one only when whole: a crash or a full disk

@@ -20,6 +20,9 @@ public:
     // is stored already.
     static bool SaveValues(const QString& section, const QList<std::pair<QString, QString>>& values,
                            bool perUser);
+    // The same in the given settings file (an installation drafts its file before putting it in place).
+    static bool SaveValuesIn(const QString& file, const QString& section,
+                             const QList<std::pair<QString, QString>>& values);
 
     // The top-level sections (without the backslash) that hold a value of the name.
     static QStringList SectionsWith(const QString& name, bool perUser);

@@ -3,17 +3,22 @@
 #include <QString>
 #include <memory>
 
-class QLockFile;
+class UserFolder;
 
-// Detects a running copy of a program for this user: a lock file in the runtime folder.
+// Detects a running copy of a program for this user: a lock file that the running copy holds
+// locked, in a folder only this user can write, so that no other user can plant one: the runtime
+// folder when it is this user's alone, else the state folder ($XDG_STATE_HOME/Protocol, else
+// ~/.local/state/Protocol, made 0700 for this user).
 class SingleInstance {
 public:
     explicit SingleInstance(const QString& programName);
     ~SingleInstance();
-    // True when another copy holds the lock; this copy takes the lock when it is free.
+    // True when another copy holds the lock; this copy takes the lock when it is free. Where no
+    // folder of this user's alone can be had, no copy is seen: no one can stop the program then.
     bool PrevInstance();
 
 private:
-    QString m_path;
-    std::unique_ptr<QLockFile> m_lock;
+    QByteArray m_name;
+    std::unique_ptr<UserFolder> m_folder;
+    int m_fd = -1;
 };

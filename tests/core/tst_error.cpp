@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,6 +7,10 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "App.h"
 #include "Cp1253.h"
@@ -18,6 +23,63 @@
 #include "VbFormat.h"
 #include "cls_Error.h"
 #include "modDeclare.h"
+
+namespace {
+// Keeps a report from hanging the test on a FIFO: when it has not returned within a few seconds,
+// the FIFOs get a reader, which frees a writer stuck in open(); released() then tells of the hang.
+class FifoWatch {
+public:
+    explicit FifoWatch(QStringList fifos) : m_fifos(std::move(fifos)), m_thread([this] { watch(); }) {}
+    ~FifoWatch() { finish(); }
+    // Stops watching; true when the FIFOs had to be opened to free the report.
+    bool released() {
+        finish();
+        return m_released;
+    }
+
+private:
+    void watch() {
+        std::unique_lock lock(m_mutex);
+        if (m_done.wait_for(lock, std::chrono::seconds(5), [this] { return m_finished; })) return;
+        m_released = true;
+        for (const QString& f : m_fifos)
+            m_readers << ::open(QFile::encodeName(f).constData(), O_RDONLY | O_NONBLOCK);
+        m_done.wait(lock, [this] { return m_finished; });
+        for (const int fd : std::as_const(m_readers))
+            if (fd >= 0) ::close(fd);
+    }
+    void finish() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_all();
+        if (m_thread.joinable()) m_thread.join();
+    }
+
+    QStringList m_fifos;
+    QList<int> m_readers;
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::atomic<bool> m_released = false;
+    std::thread m_thread;
+};
+
+const uid_t kNobody = 65534;
+
+// Points XDG_STATE_HOME at a folder for the lifetime of the object.
+class StateHome {
+public:
+    explicit StateHome(const QString& dir) : m_old(qgetenv("XDG_STATE_HOME")) {
+        qputenv("XDG_STATE_HOME", QFile::encodeName(dir));
+    }
+    ~StateHome() { m_old.isNull() ? qunsetenv("XDG_STATE_HOME") : qputenv("XDG_STATE_HOME", m_old); }
+
+private:
+    QByteArray m_old;
+};
+}  // namespace
 
 class frmSample : public QObject {
     Q_OBJECT
@@ -38,6 +100,21 @@ class TestError : public QObject {
     static int modeOf(const QString& path) {
         struct stat st {};
         return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    }
+
+    // The state folder's log took the entries "first" and "second" of the source "a", after the
+    // note that says why the log in the program's folder was not used.
+    void stateLogHolds(const cls_Error& err, const QString& stateLog, const QString& why) {
+        QCOMPARE(err.LogFile(), stateLog);
+        QFile log(stateLog);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray bytes = log.readAll();
+        const QByteArray note = cp("Το αρχείο καταγραφής " + logPath() + why +
+                                   " και δεν χρησιμοποιείται· οι καταχωρίσεις γράφονται εδώ.\r\n");
+        QVERIFY2(bytes.startsWith(note), bytes.constData());
+        QCOMPARE(bytes.count(note), 1);
+        QVERIFY(bytes.indexOf("#a\r\nfirst\r\n") < bytes.indexOf("#a\r\nsecond\r\n"));
+        QCOMPARE(modeOf(stateLog), 0600);
     }
 
 private slots:
@@ -281,10 +358,7 @@ private slots:
         const QString target = t.filePath("victim.txt");
         QVERIFY(QFile(target).open(QIODevice::WriteOnly));
         QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::ReadUser));
-        const QByteArray oldState = qgetenv("XDG_STATE_HOME");
-        const auto restore = qScopeGuard(
-            [&] { oldState.isNull() ? qunsetenv("XDG_STATE_HOME") : qputenv("XDG_STATE_HOME", oldState); });
-        qputenv("XDG_STATE_HOME", QFile::encodeName(t.filePath("state")));
+        const StateHome stateHome(t.filePath("state"));
         const QString stateLog = t.filePath("state/Protocol/Protocol.1.05.err");
 
         cls_Error err;
@@ -304,17 +378,104 @@ private slots:
         QCOMPARE(QFileInfo(target).size(), qint64(0));
         QCOMPARE(modeOf(target), 0400);
         QVERIFY(QFileInfo(logPath()).isSymLink());
-        QCOMPARE(err.LogFile(), stateLog);
-        QFile log(stateLog);
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        const QByteArray bytes = log.readAll();
-        const QByteArray note = cp("Το αρχείο καταγραφής " + logPath() +
-                                   " είναι συμβολικός σύνδεσμος και δεν χρησιμοποιείται· οι καταχωρίσεις "
-                                   "γράφονται εδώ.\r\n");
-        QVERIFY2(bytes.startsWith(note), bytes.constData());
-        QCOMPARE(bytes.count(note), 1);
-        QVERIFY(bytes.indexOf("#a\r\nfirst\r\n") < bytes.indexOf("#a\r\nsecond\r\n"));
-        QCOMPARE(modeOf(stateLog), 0600);
+        stateLogHolds(err, stateLog, " είναι συμβολικός σύνδεσμος");
+    }
+
+    // Only a regular file of the user's own, that no one else can write, takes the entries: a FIFO
+    // (read by someone or not), another user's file open to all, the user's own file open to all
+    // or with a second name elsewhere. The entries go to the state folder's log, with a note, and
+    // nothing reaches what was planted; the report never waits on a FIFO.
+    void logIsTheUsersAlone_data() {
+        QTest::addColumn<QString>("planted");
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("FIFO with a reader") << "read fifo";
+        QTest::newRow("another user's file open to all") << "nobody 0666";
+        QTest::newRow("own file open to all") << "own 0666";
+        QTest::newRow("own file with a second name") << "own linked";
+    }
+    void logIsTheUsersAlone() {
+        QFETCH(QString, planted);
+        QTemporaryDir t;
+        const StateHome stateHome(t.filePath("state"));
+        const QString stateLog = t.filePath("state/Protocol/Protocol.1.05.err");
+        const QByteArray log = QFile::encodeName(logPath());
+        int reader = -1;
+        const auto closeReader = qScopeGuard([&] {
+            if (reader >= 0) ::close(reader);
+        });
+        if (planted.endsWith("fifo")) {
+            QCOMPARE(::mkfifo(log.constData(), 0666), 0);
+            if (planted == "read fifo")
+                QVERIFY((reader = ::open(log.constData(), O_RDONLY | O_NONBLOCK)) >= 0);
+        } else {
+            QFile f(logPath());
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("planted\r\n") == 9);
+            f.close();
+            QCOMPARE(::chmod(log.constData(), planted.endsWith("0666") ? 0666 : 0600), 0);
+            if (planted.startsWith("nobody")) {
+                if (::geteuid() != 0) QSKIP("giving the file to another user needs root");
+                QCOMPARE(::chown(log.constData(), kNobody, gid_t(-1)), 0);
+            }
+            if (planted == "own linked")
+                QCOMPARE(::link(log.constData(), QFile::encodeName(t.filePath("second")).constData()), 0);
+        }
+
+        cls_Error err;
+        err.Init(true);
+        FifoWatch watch(planted.endsWith("fifo") ? QStringList{logPath()} : QStringList{});
+        for (const char* text : {"first", "second"}) {
+            DBHelper::SetLastError(QString::fromLatin1(text));
+            err.DBErrorMsg(QStringLiteral("a"), false);
+        }
+        QVERIFY2(!watch.released(), "the report waited on a FIFO");
+
+        if (reader >= 0) {
+            char byte = 0;
+            QVERIFY(::read(reader, &byte, 1) <= 0);
+        } else if (!planted.endsWith("fifo")) {
+            QCOMPARE(logBytes(), QByteArray("planted\r\n"));
+        }
+        stateLogHolds(err, stateLog, " δεν είναι κανονικό αρχείο που γράφει μόνο ο χρήστης");
+    }
+
+    // The state folder's log is held to the same rule, and its folder must be the user's alone:
+    // when even that log cannot be used, the entry is lost, but the program never hangs.
+    void stateLogIsTheUsersAlone_data() {
+        QTest::addColumn<QString>("state");
+        QTest::newRow("FIFO in the own folder") << "own";
+        QTest::newRow("FIFO in another user's folder") << "nobody";
+        QTest::newRow("link to another user's folder") << "nobody link";
+    }
+    void stateLogIsTheUsersAlone() {
+        QFETCH(QString, state);
+        if (state.startsWith("nobody") && ::geteuid() != 0)
+            QSKIP("giving a folder to another user needs root");
+        QTemporaryDir t;
+        const StateHome stateHome(t.filePath("state"));
+        QVERIFY(QDir().mkpath(t.filePath("state")));
+        const QString folder = t.filePath("state/Protocol");
+        // The folder that holds the FIFO: the state folder itself, or one the state folder links to.
+        const QString fifoFolder = state.endsWith("link") ? t.filePath("elsewhere") : folder;
+        const QString fifo = fifoFolder + "/Protocol.1.05.err";
+        QVERIFY(QDir().mkpath(fifoFolder));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0666), 0);
+        if (state.startsWith("nobody")) {
+            QCOMPARE(::chmod(QFile::encodeName(fifoFolder).constData(), 0777), 0);
+            QCOMPARE(::chown(QFile::encodeName(fifoFolder).constData(), kNobody, gid_t(-1)), 0);
+        }
+        if (state == "nobody link") QVERIFY(QFile::link(fifoFolder, folder));
+        const QString target = t.filePath("victim.txt");
+        QVERIFY(QFile(target).open(QIODevice::WriteOnly));
+        QVERIFY(QFile::link(target, logPath()));  // sends the entries to the state folder's log
+
+        cls_Error err;
+        err.Init(true);
+        FifoWatch watch({fifo, folder + "/Protocol.1.05.err"});
+        DBHelper::SetLastError(QStringLiteral("lost"));
+        err.DBErrorMsg(QStringLiteral("a"), false);
+        QVERIFY2(!watch.released(), "the report waited on a FIFO");
+        QCOMPARE(QFileInfo(target).size(), qint64(0));
+        QVERIFY(QFileInfo(fifo).exists());
     }
 
     void msgToTextFileOptions() {

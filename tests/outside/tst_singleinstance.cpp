@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -5,6 +6,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -36,12 +38,29 @@ private:
     QByteArray m_old;
     bool m_had;
 };
+
+const uid_t kNobody = 65534;
+
+// A file of another user's at the path, as a planted lock.
+bool plant(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && ::fchown(f.handle(), kNobody, gid_t(-1)) == 0;
+}
 }  // namespace
 
 class TestSingleInstance : public QObject {
     Q_OBJECT
 
+    QTemporaryDir m_state;
+    QString stateFolder() const { return m_state.filePath("Protocol"); }
+
 private slots:
+    // The state folder of the tests' own, and no runtime folder unless a test gives one.
+    void initTestCase() {
+        qputenv("XDG_STATE_HOME", QFile::encodeName(m_state.path()));
+        qunsetenv("XDG_RUNTIME_DIR");
+    }
+
     void secondCopySeesFirst() {
         const QString name = programName("second");
         auto first = std::make_unique<SingleInstance>(name);
@@ -72,6 +91,13 @@ private slots:
             if (write(ready[1], &ok, 1) != 1) _exit(1);
             for (;;) pause();
         }
+        // Killed however the test ends, so that a failure never leaves it running.
+        bool reaped = false;
+        const auto reap = qScopeGuard([&] {
+            if (reaped) return;
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        });
         char ok = 0;
         QCOMPARE(read(ready[0], &ok, 1), ssize_t(1));
         close(ready[0]);
@@ -80,7 +106,7 @@ private slots:
 
         SingleInstance second(name);
         QVERIFY(second.PrevInstance());
-        QFile lock(lockPath(QDir::tempPath(), name));
+        QFile lock(lockPath(stateFolder(), name));
         QVERIFY(lock.open(QIODevice::ReadWrite));
         QVERIFY(
             lock.setFileTime(QDateTime::currentDateTime().addDays(-3), QFileDevice::FileModificationTime));
@@ -90,32 +116,65 @@ private slots:
         kill(child, SIGKILL);
         int status = 0;
         QCOMPARE(waitpid(child, &status, 0), child);
+        reaped = true;
         QVERIFY(QFile::exists(lock.fileName()));  // left behind
         SingleInstance next(name);
         QVERIFY(!next.PrevInstance());
         QVERIFY(SingleInstance(name).PrevInstance());
     }
 
+    // The lock lies where only this user can write: the runtime folder when it is the user's alone,
+    // else the state folder (made for the user alone).
     void lockPlace_data() {
-        QTest::addColumn<bool>("runtimeDir");
-        QTest::newRow("runtime folder") << true;
-        QTest::newRow("no runtime folder: temp folder") << false;
+        QTest::addColumn<QString>("runtime");  // the runtime folder's owner and mode, "" for none
+        QTest::addColumn<bool>("inRuntime");
+        QTest::newRow("own runtime folder") << "own 0700" << true;
+        QTest::newRow("no runtime folder") << "" << false;
+        QTest::newRow("runtime folder open to all") << "own 1777" << false;
+        QTest::newRow("another user's runtime folder") << "nobody 0700" << false;
     }
     void lockPlace() {
-        QFETCH(bool, runtimeDir);
-        QTemporaryDir runtime;
-        QFile::setPermissions(runtime.path(),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        RuntimeDir env(runtimeDir ? runtime.path() : QString());
+        QFETCH(QString, runtime);
+        QFETCH(bool, inRuntime);
+        if (runtime.startsWith("nobody") && ::geteuid() != 0)
+            QSKIP("giving a folder to another user needs root");
+        QTemporaryDir t;
+        const QByteArray dir = QFile::encodeName(t.path());
+        QCOMPARE(::chmod(dir.constData(), runtime.endsWith("1777") ? 01777 : 0700), 0);
+        if (runtime.startsWith("nobody")) QCOMPARE(::chown(dir.constData(), kNobody, gid_t(-1)), 0);
+        RuntimeDir env(runtime.isEmpty() ? QString() : t.path());
         const QString name = programName("place");
-        const QString folder = runtimeDir ? runtime.path() : QDir::tempPath();
-        const QString lock = lockPath(folder, name);
+        const QString lock = lockPath(inRuntime ? t.path() : stateFolder(), name);
         {
             SingleInstance running(name);
             QVERIFY(!running.PrevInstance());
             QVERIFY2(QFile::exists(lock), qPrintable(lock));
+            QVERIFY(SingleInstance(name).PrevInstance());
+            QCOMPARE(QDir(t.path()).entryList(QDir::Files).isEmpty(), !inRuntime);
         }
         QVERIFY(!QFile::exists(lock));
+        QCOMPARE(QFileInfo(stateFolder()).permissions() & 0x0077, QFileDevice::Permissions());
+    }
+
+    // A lock file another user made, in the temporary folder that served when there was no runtime
+    // folder, or even in the lock's own folder, is never taken for a running copy.
+    void plantedLockStopsNothing_data() {
+        QTest::addColumn<bool>("inTemp");
+        QTest::newRow("in the temporary folder") << true;
+        QTest::newRow("in the lock's folder") << false;
+    }
+    void plantedLockStopsNothing() {
+        QFETCH(bool, inTemp);
+        if (::geteuid() != 0) QSKIP("planting another user's file needs root");
+        RuntimeDir env{QString()};
+        const QString name = programName("planted");
+        QVERIFY(QDir().mkpath(stateFolder()));
+        const QString planted = lockPath(inTemp ? QDir::tempPath() : stateFolder(), name);
+        QVERIFY(plant(planted));
+        const auto removePlanted = qScopeGuard([&] { QFile::remove(planted); });
+        SingleInstance running(name);
+        QVERIFY(!running.PrevInstance());
+        QVERIFY(SingleInstance(name).PrevInstance());  // this copy's own lock still counts
     }
 };
 

@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -6,7 +7,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTest>
+#include <atomic>
+#include <thread>
 
 #include "Connection.h"
 #include "Err.h"
@@ -79,6 +83,19 @@ QVariant value(const ConnectionPtr& c, const QString& sql) {
     return rs.Value(0);
 }
 
+QByteArray contentOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+// A file of root's that another user would have overwritten: its content and mode must stay.
+bool writeChosen(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write("root's own\n") == 11 &&
+           f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                            QFileDevice::ReadOther);
+}
+
 bool hasColumn(const ConnectionPtr& c, const QString& table, const QString& column) {
     Recordset rs;
     return rs.Open("SELECT * FROM " + table + " WHERE 1 = 0", c) && rs.FieldIndex(column) >= 0;
@@ -108,6 +125,12 @@ private slots:
     void settingsKeepTheirGroupAndMode_data();
     void settingsKeepTheirGroupAndMode();
     void databasePasswordGivenAndSupervisorsRead();
+    void settingsThroughNoLink_data();
+    void settingsThroughNoLink();
+    void registerThroughNoLink_data();
+    void registerThroughNoLink();
+    void namesTakenOverMeanwhile();
+    void settingsFifoHangsNothing();
 
 private:
     // The backend's --provider, --database and (PostgreSQL) --server and --db-user arguments.
@@ -337,8 +360,7 @@ void tst_SetupTool::postgresFailureRemovesTheDatabase() {
 void tst_SetupTool::anyText() {
     const Backend backend = TestDatabase::currentBackend();
     QStringList args = target(backend);
-    if (backend == Backend::SQLite)
-        args[3] = m_dir->filePath(QStringLiteral("μητρώο %1'%3\".db"));
+    if (backend == Backend::SQLite) args[3] = m_dir->filePath(QStringLiteral("μητρώο %1'%3\".db"));
     const QString docs = m_dir->filePath(QStringLiteral("έγγραφα%3 %1'\""));
     const QString adminUser = QStringLiteral("adm%3in'\"Ω%1");
     const QString adminPassword = QStringLiteral("%1'\"Π%3x");
@@ -346,11 +368,10 @@ void tst_SetupTool::anyText() {
     const QString heading = QStringLiteral("Διεύθυνση %2 'Β'");
     const QString dbPassword = QStringLiteral("%3;'\"%1=Σ");
     const QString lastName = QStringLiteral("Ο'Νίλ %1\"%3");
-    const Run r =
-        runSetup(args + QStringList{"--db-password", dbPassword, "--admin-user", adminUser,
-                                    "--admin-password", adminPassword, "--organisation", organisation,
-                                    "--second-heading", heading, "--docs-folder", docs,
-                                    "--admin-last-name", lastName});
+    const Run r = runSetup(args + QStringList{"--db-password", dbPassword, "--admin-user", adminUser,
+                                              "--admin-password", adminPassword, "--organisation",
+                                              organisation, "--second-heading", heading, "--docs-folder",
+                                              docs, "--admin-last-name", lastName});
     QVERIFY2(r.code == 0, qPrintable(r.err));
     QCOMPARE(setting("Logo1"), organisation);
     QCOMPARE(setting("Logo2"), heading);
@@ -376,7 +397,8 @@ void tst_SetupTool::anyText() {
         c->Close();
         const QStringList files = QDir(m_dir->path()).entryList(QDir::Files);
         QVERIFY(!files.isEmpty());
-        for (const QString& f : files) QCOMPARE(QFile::permissions(m_dir->filePath(f)) & others, QFileDevice::Permissions());
+        for (const QString& f : files)
+            QCOMPARE(QFile::permissions(m_dir->filePath(f)) & others, QFileDevice::Permissions());
     }
 }
 
@@ -385,10 +407,10 @@ void tst_SetupTool::anyText() {
 void tst_SetupTool::settingsKeepTheirGroup() {
     QVERIFY(SettingsStore::SaveValue("\\Protocol", "Logo2", "x", false));
     const QString file = m_settings->machineFile();
-    QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                            QFileDevice::ReadOther));
-    const Run r = runSetup({"--provider", "PostgreSQL", "--database", "Register", "--server", "?", "--db-user",
-                            "clerk", "--db-password", "secret", "--settings-only"});
+    QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    const Run r = runSetup({"--provider", "PostgreSQL", "--database", "Register", "--server", "?",
+                            "--db-user", "clerk", "--db-password", "secret", "--settings-only"});
     QVERIFY2(r.code == 0, qPrintable(r.err));
     QCOMPARE(QFile::permissions(file) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
@@ -493,4 +515,118 @@ void tst_SetupTool::databasePasswordGivenAndSupervisorsRead() {
     QVERIFY2(c->IsOpen(), qPrintable(c->LastErrorText()));
     QCOMPARE(PswFormat::Read(value(c, "SELECT U_PSW FROM USERS WHERE U_NAME = 'ADMIN'").toString()),
              QString("ΜΥΣΤΙΚΌ1"));
+}
+
+// A link planted at machine.ini (by a user who may write the configuration folder) is refused,
+// before anything is made: neither the file it names nor a new one where it points is written.
+void tst_SetupTool::settingsThroughNoLink_data() {
+    QTest::addColumn<bool>("whole");  // a whole installation, else --settings-only
+    QTest::addColumn<bool>("chosenExists");
+    QTest::newRow("settings only, link to a file") << false << true;
+    QTest::newRow("settings only, link to a missing path") << false << false;
+    QTest::newRow("installation, link to a file") << true << true;
+}
+void tst_SetupTool::settingsThroughNoLink() {
+    QFETCH(bool, whole);
+    QFETCH(bool, chosenExists);
+    const QString chosen = m_dir->filePath("chosen.conf");
+    if (chosenExists) QVERIFY(writeChosen(chosen));
+    QVERIFY(QFile::link(chosen, m_settings->machineFile()));
+    const Run r = runSetup(target(Backend::SQLite) +
+                           (whole ? QStringList{"--admin-user", "ADMIN", "--admin-password", "ADMIN1"}
+                                  : QStringList{"--settings-only"}));
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(m_settings->machineFile() + " is a symbolic link"), qPrintable(r.err));
+    QVERIFY(QFileInfo(m_settings->machineFile()).isSymLink());
+    if (chosenExists) {
+        QCOMPARE(contentOf(chosen), QByteArray("root's own\n"));
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(chosen).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), 0644);
+    } else {
+        QVERIFY(!QFileInfo::exists(chosen));
+    }
+    QVERIFY(!QFileInfo::exists(m_dir->filePath("register.db")));
+}
+
+// Links at the register's names: the temporary name that setup once used is not used, and a
+// link at the register's own name is refused, even with --force.
+void tst_SetupTool::registerThroughNoLink_data() {
+    QTest::addColumn<QString>("at");
+    QTest::newRow("temporary's name, to a missing path") << "register.db.setup";
+    QTest::newRow("register's name, to a file") << "register.db";
+}
+void tst_SetupTool::registerThroughNoLink() {
+    QFETCH(QString, at);
+    const bool final = at == "register.db";
+    const QString chosen = m_dir->filePath("chosen.db");
+    if (final) QVERIFY(writeChosen(chosen));
+    QVERIFY(QFile::link(chosen, m_dir->filePath(at)));
+    const Run r = runSetup(target(Backend::SQLite) +
+                           QStringList{"--admin-user", "ADMIN", "--admin-password", "ADMIN1", "--force"});
+    QVERIFY(QFileInfo(m_dir->filePath(at)).isSymLink());
+    if (final) {
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(m_dir->filePath(at) + " is a symbolic link"), qPrintable(r.err));
+        QCOMPARE(contentOf(chosen), QByteArray("root's own\n"));
+        QVERIFY(!QFileInfo::exists(m_settings->machineFile()));
+        return;
+    }
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QVERIFY(!QFileInfo::exists(chosen));
+    const QFileInfo made(m_dir->filePath("register.db"));
+    QVERIFY(made.isFile() && !made.isSymLink());
+    const ConnectionPtr c = openInstalled();
+    QVERIFY2(c->IsOpen(), qPrintable(c->LastErrorText()));
+    QCOMPARE(value(c, "SELECT count(*) FROM USERS").toInt(), 1);
+}
+
+// In a register folder that others may write (a shared installation's group folder), another
+// user takes over every new name as it appears: moves the file away and puts a link in its place.
+// Setup never writes through one: it finishes, or says the folder changed under it.
+void tst_SetupTool::namesTakenOverMeanwhile() {
+    // An empty file of root's: SQLite takes it for an empty database and would write the register
+    // into it through a link.
+    const QString chosen = m_dir->filePath("chosen.db");
+    QVERIFY(QFile(chosen).open(QIODevice::WriteOnly));
+    const QByteArray folder = QFile::encodeName(m_dir->path());
+    std::atomic<bool> stop = false;
+    std::atomic<int> taken = 0;
+    std::thread planter([&] {
+        QSet<QByteArray> seen;
+        while (!stop) {
+            DIR* d = ::opendir(folder.constData());
+            if (!d) return;
+            while (const dirent* e = ::readdir(d)) {
+                const QByteArray name(e->d_name);
+                if (name == "." || name == ".." || name == "chosen.db" || name.endsWith(".taken") ||
+                    seen.contains(name))
+                    continue;
+                const QByteArray path = folder + '/' + name;
+                if (::rename(path.constData(), QByteArray(path + ".taken").constData()) == 0 &&
+                    ::symlink(QFile::encodeName(chosen).constData(), path.constData()) == 0)
+                    ++taken;
+                seen.insert(name);
+            }
+            ::closedir(d);
+        }
+    });
+    const Run r = runSetup(target(Backend::SQLite) + QStringList{"--admin-user", "ADMIN", "--admin-password",
+                                                                 "ADMIN1", "--no-settings"});
+    stop = true;
+    planter.join();
+    QVERIFY(taken > 0);
+    QCOMPARE(QFileInfo(chosen).size(), qint64(0));
+    QVERIFY2(r.code == 0 || r.err.contains("was changed while it was written: another user can write in"),
+             qPrintable(r.err));
+}
+
+// A FIFO at machine.ini is no settings file: refused at once, never waited on.
+void tst_SetupTool::settingsFifoHangsNothing() {
+    QCOMPARE(::mkfifo(QFile::encodeName(m_settings->machineFile()).constData(), 0666), 0);
+    const Run r = runSetup(target(Backend::SQLite) + QStringList{"--settings-only"});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains("cannot write the settings file " + m_settings->machineFile()),
+             qPrintable(r.err));
+    QVERIFY(QFileInfo(m_settings->machineFile()).exists() && !QFileInfo(m_settings->machineFile()).isFile());
 }

@@ -4,9 +4,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <memory>
 
 #include "Connection.h"
+#include "HeldFolder.h"
 #include "PswFormat.h"
 #include "Recordset.h"
 #include "SettingsStore.h"
@@ -15,8 +17,8 @@
 namespace {
 
 const QString kSection = QStringLiteral("\\Protocol");
-const QFileDevice::Permissions kPrivate = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                          QFileDevice::ReadUser | QFileDevice::WriteUser;
+const QFileDevice::Permissions kPrivate =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
 
 bool failWith(QString* error, const QString& text) {
     *error = text;
@@ -48,18 +50,29 @@ public:
 
 class SqliteMaker final : public DatabaseMaker {
 public:
-    explicit SqliteMaker(const SetupPlan& plan)
-        : m_plan(plan), m_temp(plan.database + QStringLiteral(".setup")) {}
+    SqliteMaker(const SetupPlan& plan, const QString& work)
+        : m_plan(plan),
+          m_name(QFileInfo(plan.database).fileName()),
+          m_folder(QFileInfo(plan.database).absolutePath()),
+          m_temp(work + QStringLiteral("/register.db")) {}
 
-    bool connect(QString*) override { return true; }
-    bool exists() override { return QFileInfo::exists(m_plan.database); }
+    bool connect(QString* error) override {
+        if (!m_folder.IsOpen())
+            return failWith(error, QStringLiteral("cannot open the folder %1.").arg(m_folder.Path()));
+        if (m_folder.EntryAt(m_name) == HeldFolder::Entry::Link)
+            return failWith(error, HeldFolder::LinkRefusal(m_plan.database));
+        return true;
+    }
+    bool exists() override { return m_folder.EntryAt(m_name) != HeldFolder::Entry::Missing; }
 
+    // Built in the run's private folder: SQLite makes its journal, -wal and -shm files beside the
+    // database by name, following links, and there no other user can plant one. The register's
+    // folder (a group's, in a shared installation) only ever gets the finished file.
     ConnectionPtr createTemporary(QString* error) override {
-        removeFiles(m_temp);
         QFile file(m_temp);
         // Private before anything is written into it; SQLite gives its -wal and -shm files the
         // same mode. A shared installation opens it to its group afterwards (README).
-        if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kPrivate)) {
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || !file.setPermissions(kPrivate)) {
             *error = QStringLiteral("cannot create %1: %2").arg(m_temp, file.errorString());
             return {};
         }
@@ -71,26 +84,30 @@ public:
     }
 
     bool putInPlace(QString* error) override {
-        if (!removeFiles(m_plan.database))
+        QFile built(m_temp);
+        // Closed, the register is whole in its one file: a -wal left would hold part of it.
+        if (QFileInfo::exists(m_temp + QStringLiteral("-wal")) || !built.open(QIODevice::ReadOnly))
+            return failWith(error, QStringLiteral("the new register %1 was not closed.").arg(m_temp));
+        const QByteArray data = built.readAll();
+        // An old write-ahead log must never be played into the new register.
+        if (!m_folder.Remove(m_name + QStringLiteral("-wal")) ||
+            !m_folder.Remove(m_name + QStringLiteral("-shm")))
             return failWith(error, QStringLiteral("cannot remove the old database %1.").arg(m_plan.database));
-        if (!QFile::rename(m_temp, m_plan.database))
-            return failWith(error, QStringLiteral("cannot rename %1 to %2.").arg(m_temp, m_plan.database));
-        return true;
+        return m_folder.Replace(m_name, data, gid_t(-1), 0600, error);
     }
-    void removeTemporary() override { removeFiles(m_temp); }
-    void removeFinal() override { removeFiles(m_plan.database); }
+    void removeTemporary() override {
+        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(m_temp + suffix);
+    }
+    void removeFinal() override {
+        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            m_folder.Remove(m_name + suffix);
+    }
 
 private:
-    // The database with its write-ahead log and shared-memory index.
-    static bool removeFiles(const QString& path) {
-        bool ok = true;
-        for (const QString& f :
-             QStringList{path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")})
-            if (QFileInfo::exists(f) && !QFile::remove(f)) ok = false;
-        return ok;
-    }
-
     const SetupPlan& m_plan;
+    QString m_name;
+    HeldFolder m_folder;
     QString m_temp;
 };
 
@@ -165,57 +182,66 @@ private:
 bool settingsWritable(QString* error) {
     const QFileInfo file(SettingsStore::MachineFile());
     const QString dir = file.absolutePath();
+    const bool made = QDir().mkpath(dir);
+    const HeldFolder folder(dir);
+    const HeldFolder::Entry entry = folder.EntryAt(file.fileName());
+    if (entry == HeldFolder::Entry::Link) return failWith(error, HeldFolder::LinkRefusal(file.filePath()));
     const bool ok =
-        QDir().mkpath(dir) && QFileInfo(dir).isWritable() && (!file.exists() || file.isWritable());
+        made && folder.IsOpen() && QFileInfo(dir).isWritable() &&
+        (entry == HeldFolder::Entry::Missing || (entry == HeldFolder::Entry::File && file.isWritable()));
     return ok || failWith(error, QStringLiteral("cannot write the settings file %1.").arg(file.filePath()));
 }
 
 // The settings hold the database log-in: never readable by others, never writable by the group.
-// A file made now is the owner's alone; one a shared installation opened to its group keeps that.
-// Done before the log-in is written, so that it is never readable by others, not even for a moment.
-// The settings file is written anew and renamed into place, so it would take the writer's group:
-// the group and mode of the file it replaces (never more than 0640) are given back to it.
-struct SettingsAccess {
+// A file made now is the owner's alone; one a shared installation opened to its group keeps that:
+// the new file gets the group and mode of the file it replaces (never more than 0640). The file is
+// drafted in the run's private folder through the settings store and put in place whole, so the
+// log-in is never readable by others, not even for a moment, and no link is written through.
+bool writeSettings(const SetupPlan& plan, const QString& work, QString* error) {
+    const QFileInfo file(SettingsStore::MachineFile());
+    const QString name = file.fileName();
+    const HeldFolder folder(file.absolutePath());
+    const QString failure = QStringLiteral("cannot write the settings file %1.").arg(file.filePath());
+    const HeldFolder::Entry entry = folder.EntryAt(name);
+    if (entry == HeldFolder::Entry::Link) return failWith(error, HeldFolder::LinkRefusal(file.filePath()));
+    QByteArray current;
     gid_t group = gid_t(-1);
     mode_t mode = 0600;
-};
-
-bool restrictSettings(SettingsAccess* access) {
-    const QString path = SettingsStore::MachineFile();
-    const QByteArray name = QFile::encodeName(path);
-    struct stat st {};
-    const bool existed = ::lstat(name.constData(), &st) == 0 && S_ISREG(st.st_mode);
-    if (existed) {
-        access->group = st.st_gid;
-        access->mode = (st.st_mode & 0640) | 0600;
-    } else {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) return false;
+    if (entry != HeldFolder::Entry::Missing) {
+        struct stat st {};
+        if (!folder.Read(name, &current, &st)) return failWith(error, failure);
+        group = st.st_gid;
+        mode = (st.st_mode & 0640) | 0600;
     }
-    return ::chmod(name.constData(), access->mode) == 0;
+    const QString draftPath = work + QStringLiteral("/machine.ini");
+    QFile draft(draftPath);
+    if (!draft.open(QIODevice::WriteOnly) || draft.write(current) != current.size())
+        return failWith(error, failure);
+    draft.close();
+    QList<std::pair<QString, QString>> values{
+        {QStringLiteral("Provider"), plan.provider},
+        {QStringLiteral("ConnStr"), plan.connStr()},
+        {QStringLiteral("L"), PswFormat::ComposeL(plan.dbUser, plan.dbPassword)}};
+    if (plan.hasOrganisation) values.append({QStringLiteral("Logo1"), plan.organisation});
+    if (plan.hasSecondHeading) values.append({QStringLiteral("Logo2"), plan.secondHeading});
+    if (!SettingsStore::SaveValuesIn(draftPath, kSection, values) || !draft.open(QIODevice::ReadOnly))
+        return failWith(error, failure);
+    return folder.Replace(name, draft.readAll(), group, mode, error);
 }
 
-bool restoreSettingsAccess(const SettingsAccess& access) {
-    const QByteArray name = QFile::encodeName(SettingsStore::MachineFile());
-    if (access.group != gid_t(-1) && ::chown(name.constData(), uid_t(-1), access.group) != 0) return false;
-    return ::chmod(name.constData(), access.mode) == 0;
-}
-
-bool writeSettings(const SetupPlan& plan, QString* error) {
-    SettingsAccess access;
-    const bool ok = restrictSettings(&access) &&
-                    SettingsStore::SaveValue(kSection, QStringLiteral("Provider"), plan.provider, false) &&
-                    SettingsStore::SaveValue(kSection, QStringLiteral("ConnStr"), plan.connStr(), false) &&
-                    SettingsStore::SaveValue(kSection, QStringLiteral("L"),
-                                             PswFormat::ComposeL(plan.dbUser, plan.dbPassword), false) &&
-                    (!plan.hasOrganisation ||
-                     SettingsStore::SaveValue(kSection, QStringLiteral("Logo1"), plan.organisation, false)) &&
-                    (!plan.hasSecondHeading || SettingsStore::SaveValue(kSection, QStringLiteral("Logo2"),
-                                                                        plan.secondHeading, false)) &&
-                    restoreSettingsAccess(access);
+// The run's private folder, where files are drafted before they are put in place. No one else may
+// rename it away and put a folder of theirs under its name: its parent must be root's or this
+// user's, and open to others only with the sticky bit (as /tmp is).
+bool privateWork(const QTemporaryDir& work, QString* error) {
+    const QString parent = QFileInfo(work.path()).absolutePath();
+    struct stat st {};
+    const bool ok = work.isValid() && ::stat(QFile::encodeName(parent).constData(), &st) == 0 &&
+                    (st.st_uid == 0 || st.st_uid == ::geteuid()) &&
+                    ((st.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (st.st_mode & S_ISVTX) != 0);
     return ok ||
-           failWith(error,
-                    QStringLiteral("cannot write the settings file %1.").arg(SettingsStore::MachineFile()));
+           failWith(error, QStringLiteral("the temporary folder %1 is open to other users; set TMPDIR to "
+                                          "a folder only root and this user can write.")
+                               .arg(parent));
 }
 
 bool makeDatabase(const SetupPlan& plan, DatabaseMaker& maker, QString* error) {
@@ -248,6 +274,8 @@ QString describe(const SetupPlan& plan) {
 }  // namespace
 
 bool RunSetup(const SetupPlan& plan, QString* error, QString* summary) {
+    const QTemporaryDir work;
+    if (!privateWork(work, error)) return false;
     if (plan.writeSettings && !settingsWritable(error)) return false;
     QStringList done;
     std::unique_ptr<DatabaseMaker> maker;
@@ -255,12 +283,12 @@ bool RunSetup(const SetupPlan& plan, QString* error, QString* summary) {
         if (plan.backend == Backend::PostgreSQL)
             maker = std::make_unique<PostgresMaker>(plan);
         else
-            maker = std::make_unique<SqliteMaker>(plan);
+            maker = std::make_unique<SqliteMaker>(plan, work.path());
         if (!makeDatabase(plan, *maker, error)) return false;
         done << describe(plan);
     }
     if (plan.writeSettings) {
-        if (!writeSettings(plan, error)) {
+        if (!writeSettings(plan, work.path(), error)) {
             // Settings that cannot name it would leave the new database unused.
             if (maker) maker->removeFinal();
             return false;
