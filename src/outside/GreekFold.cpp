@@ -246,6 +246,30 @@ bool LikePattern::matchesUtf8(const char* text, qsizetype bytes) const {
     return match(Utf8Units(text, bytes));
 }
 
+QString fromSqliteUtf8(const char* text, qsizetype bytes) {
+    QString out(bytes, Qt::Uninitialized);
+    auto* begin = reinterpret_cast<char16_t*>(out.data());
+    char16_t* at = begin;
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    const auto* end = p + bytes;
+    // The common case by hand: ASCII and two-byte letters (Greek), as the decoder reads them.
+    while (p < end) {
+        if (*p < 0x80) {
+            *at++ = *p++;
+        } else if ((*p & 0xE0) == 0xC0 && *p >= 0xC2 && p + 1 < end && (p[1] & 0xC0) == 0x80 &&
+                   (p + 2 == end || (p[2] & 0xC0) != 0x80)) {
+            *at++ = char16_t(((p[0] & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
+        } else {
+            Utf8Units units(reinterpret_cast<const char*>(p), end - p);
+            for (char16_t u; units.next(u);) *at++ = u;
+            break;
+        }
+    }
+    out.truncate(at - begin);
+    return out;
+}
+
 qsizetype utf16Length(const char* text, qsizetype bytes, char16_t* first) {
     Utf8Units units(text, bytes);
     qsizetype n = 0;

@@ -48,6 +48,8 @@ private:
     bool m_hasEscape = false;
 };
 
+// A UTF-8 text as SQLite itself turns it into UTF-16 (a malformed sequence the same way).
+QString fromSqliteUtf8(const char* text, qsizetype bytes);
 // The UTF-16 length of a UTF-8 text, and its first code unit.
 qsizetype utf16Length(const char* text, qsizetype bytes, char16_t* first);
 }  // namespace GreekFold

@@ -240,6 +240,7 @@ void tst_GreekFold::malformedUtf8() {
     sqlite3_close(db);
     const auto sign = [](int c) { return (c > 0) - (c < 0); };
     for (int i = 0; i < utf8.size(); ++i) {
+        QCOMPARE(GreekFold::fromSqliteUtf8(utf8[i].constData(), utf8[i].size()), utf16[i]);
         for (int j = 0; j < utf8.size(); ++j) {
             QCOMPARE(sign(GreekFold::compareUtf8(utf8[i].constData(), utf8[i].size(), utf8[j].constData(),
                                                  utf8[j].size())),
