@@ -105,8 +105,12 @@ QString frmPhrases::listSql(const QString& table, const QString& filterText, con
 
 void frmPhrases::Fill() {
     Screen::SetMousePointer(Screen::vbHourglass);
-    // Read as the register's list is: the first screen and the keys, the rest as the grid scrolls.
-    auto list = std::make_shared<ListRecordset>();
+    // Read as the register's list is: the keys and the first screen, the rest as the grid scrolls.
+    // The keys in one statement, in the order alone: with a first part of them the server would
+    // walk DESCR's index testing the filter on every row, and the key after DESCR makes it sort
+    // every run of equal descriptions again in the Greek collation.
+    auto list =
+        std::make_shared<ListRecordset>(ListRecordset::Options{.firstKeys = 0, .keyBreaksTies = false});
     bool ok = false;
     if (!gConn || !gConn->IsOpen()) {
         Err().Raise(ErrNo::ObjectNotSet, QStringLiteral("frmPhrases"),
