@@ -1,8 +1,10 @@
 #include "DriverRows.h"
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <QCoreApplication>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
@@ -31,10 +33,26 @@ auto parseStored(const unsigned char* text, int bytes, Parse parse) {
     return parse(QString::fromRawData(reinterpret_cast<const QChar*>(buffer), bytes));
 }
 
+PGresult* pgResult(const QSqlQuery& q) {
+    const QVariant handle = q.result() ? q.result()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGresult*") != 0) return nullptr;
+    return *static_cast<PGresult* const*>(handle.constData());
+}
+
+// The types the driver turns into a QString (texts) or an int, read here the same way.
+enum : unsigned { kInt2 = 21, kInt4 = 23, kText = 25, kBpchar = 1042, kVarchar = 1043 };
+
 }  // namespace
 
 DriverRows::DriverRows(QSqlQuery& query) : m_query(query) {
     m_columns = query.record().count();
+    if (query.driver() && query.driver()->dbmsType() == QSqlDriver::PostgreSQL) {
+        if (const PGresult* r = pgResult(query)) {
+            m_pg = true;
+            m_pgTypes.resize(m_columns);
+            for (int i = 0; i < m_columns && i < PQnfields(r); ++i) m_pgTypes[i] = PQftype(r, i);
+        }
+    }
     m_stmt = sqliteStatement(query);
     if (!m_stmt) return;
     // The driver stepped to the first row on exec (and reset the statement when there was none).
@@ -110,6 +128,24 @@ QVariant DriverRows::sqliteValue(int column) const {
     return GreekFold::fromSqliteUtf8(reinterpret_cast<const char*>(text), bytes);
 }
 
+QVariant DriverRows::pgValue(const pg_result* r, int at, int column) const {
+    if (!r || column >= PQnfields(r) || at < 0 || at >= PQntuples(r))
+        return m_query.isNull(column) ? QVariant() : m_query.value(column);
+    if (PQgetisnull(r, at, column)) return {};
+    const char* value = PQgetvalue(r, at, column);
+    switch (m_pgTypes.at(column)) {
+        case kText:
+        case kBpchar:
+        case kVarchar:
+            return QString::fromUtf8(value);
+        case kInt2:
+        case kInt4:
+            return QVariant(atoi(value));
+        default:
+            return m_query.value(column);
+    }
+}
+
 void DriverRows::read(QVector<QVariant>& row) {
     if (m_stmt) {
         // Made in place: a row of nulls first would be made twice.
@@ -119,5 +155,12 @@ void DriverRows::read(QVector<QVariant>& row) {
         return;
     }
     row.resize(m_columns);
+    if (m_pg) {
+        // The driver streams a result of its own for every row: the current one is asked for.
+        const PGresult* r = pgResult(m_query);
+        const int at = m_query.isForwardOnly() ? 0 : m_query.at();
+        for (int i = 0; i < m_columns; ++i) row[i] = pgValue(r, at, i);
+        return;
+    }
     for (int i = 0; i < m_columns; ++i) row[i] = m_query.isNull(i) ? QVariant() : m_query.value(i);
 }
