@@ -35,7 +35,10 @@ auto parseStored(const unsigned char* text, int bytes, Parse parse) {
 
 PGresult* pgResult(const QSqlQuery& q) {
     const QVariant handle = q.result() ? q.result()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGresult*") != 0) return nullptr;
+    // The driver names the type by the struct behind libpq's typedef.
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "pg_result*") != 0 && qstrcmp(handle.typeName(), "PGresult*") != 0))
+        return nullptr;
     return *static_cast<PGresult* const*>(handle.constData());
 }
 
