@@ -864,6 +864,14 @@ int ListRecordset::fieldIndex(const QString& name) const {
 }
 
 QVariant ListRecordset::value(int row, int field) const {
+    // A row of the block read last, the common case of a grid or a reader going down the list.
+    if (m_last && field >= 0 && field < m_fields.count()) {
+        const qsizetype at = row - m_last->first;
+        if (at >= 0 && at < m_last->rsRow.size()) {
+            const int r = m_last->rsRow.at(at);
+            return r < 0 ? QVariant() : m_last->rs->ValueAt(r, field);
+        }
+    }
     if (!m_open || field < 0 || field >= m_fields.count() || !hasRow(row)) return {};
     if (!m_keyed) return m_snapshot->ValueAt(row, field);
     const Block* block = blockFor(row);

@@ -43,7 +43,7 @@ PGresult* pgResult(const QSqlQuery& q) {
 }
 
 // The types the driver turns into a QString (texts) or an int, read here the same way.
-enum : unsigned { kInt2 = 21, kInt4 = 23, kText = 25, kBpchar = 1042, kVarchar = 1043 };
+enum : unsigned { kInt2 = 21, kInt4 = 23, kText = 25, kBpchar = 1042, kVarchar = 1043, kDate = 1082 };
 
 }  // namespace
 
@@ -144,6 +144,9 @@ QVariant DriverRows::pgValue(const pg_result* r, int at, int column) const {
         case kInt2:
         case kInt4:
             return QVariant(atoi(value));
+        case kDate:
+            return parseStored(reinterpret_cast<const unsigned char*>(value), int(qstrlen(value)),
+                               [](const QString& text) { return QDate::fromString(text, Qt::ISODate); });
         default:
             return m_query.value(column);
     }
