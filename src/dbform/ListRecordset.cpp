@@ -2,13 +2,14 @@
 
 #include <QCoreApplication>
 #include <QLocale>
-#include <QTimer>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
+#include "DriverRows.h"
 #include "Err.h"
 #include "Recordset.h"
 
@@ -353,12 +354,19 @@ bool ListRecordset::readKeys(QVector<QVariant>* keys, int maxRows, QSqlError* er
     // As in Recordset: a streamed PostgreSQL result would be dropped by the savepoint statements
     // that Connection::exec runs around it inside a transaction, so that one is buffered.
     q.setForwardOnly(m_conn->backend() != Backend::PostgreSQL);
-    if (!m_conn->exec(q, m_conn->dialect().adapt(KeySql(m_statement, m_keyField, m_order, maxRows, m_options.keyBreaksTies))))
-        return failed();
+    const QString sql = KeySql(m_statement, m_keyField, m_order, maxRows, m_options.keyBreaksTies);
+    if (!m_conn->exec(q, m_conn->dialect().adapt(sql))) return failed();
     if (q.record().count() < 1) return failed();
     if (maxRows > 0) keys->reserve(std::min(maxRows, 1 << 16));
-    while (q.next()) keys->append(q.isNull(0) ? QVariant() : q.value(0));
-    return q.lastError().isValid() ? failed() : true;
+    DriverRows rows(q);
+    QVector<QVariant> row;
+    while (rows.next()) {
+        rows.read(row);
+        keys->append(row.at(0));
+    }
+    if (!rows.error().isValid()) return true;
+    if (error) *error = rows.error();
+    return false;
 }
 
 int ListRecordset::firstKeys() const {
