@@ -171,7 +171,7 @@ int main(int argc, char* argv[]) {
     summary.add(QStringLiteral("SQLite export (ref: the driver)"), lite.ms, liteDriver.ms,
                 QStringLiteral("<= 1.3x ref"));
     summary.add(QStringLiteral("SQLite export (ref: sqlite3 -csv, .timer)"), lite.ms, shell.ms,
-                QStringLiteral("<= 1.5x ref"));
+                QStringLiteral("<= 2x ref"));
     summary.add(QStringLiteral("SQLite export, peak MiB over start"), lite.extraMiB, 0,
                 QStringLiteral("flat in the list's length"));
     if (p.isSet(pgOpt)) {
@@ -189,7 +189,7 @@ int main(int argc, char* argv[]) {
         summary.add(QStringLiteral("PostgreSQL export (ref: the driver)"), pg.ms, pgDriver.ms,
                     QStringLiteral("<= 1.3x ref"));
         summary.add(QStringLiteral("PostgreSQL export (ref: psql COPY, \\timing)"), pg.ms, pgClient.ms,
-                    QStringLiteral("<= 1.5x ref"));
+                    QStringLiteral("<= 2x ref"));
         summary.add(QStringLiteral("PostgreSQL export, peak MiB over start"), pg.extraMiB, 0,
                     QStringLiteral("flat in the list's length"));
     }

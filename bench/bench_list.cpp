@@ -486,6 +486,30 @@ void measureList(const QString& backend, const ConnectionPtr& conn, int max, con
     }
 }
 
+// The register's LIKE against SQLite's own over every entry's subject, both through the C client
+// (the same statement, the same scan): a word in no subject, a common one, a beginning.
+void likeScans(const QString& path) {
+    SqlDialect::setActive(Backend::SQLite);
+    const SqlDialect& d = SqlDialect::active();
+    const QList<QPair<QString, QString>> patterns{
+        {QStringLiteral("absent word"), QStringLiteral("'%ανύπαρκτος%'")},
+        {QStringLiteral("common word"), QStringLiteral("'%διαγωνισμ%'")},
+        {QStringLiteral("beginning"), QStringLiteral("'προκ%'")},
+    };
+    for (const auto& [label, pattern] : patterns) {
+        const QString sql =
+            QStringLiteral("SELECT count(*) FROM PROTOCOL WHERE ") + d.like(QStringLiteral("THEMA"), pattern);
+        const ClientRefs::Read ours = bestOf(kRepeats, [&] { return ClientRefs::sqliteCRead(path, sql); });
+        const ClientRefs::Read builtIn =
+            bestOf(kRepeats, [&] { return ClientRefs::sqliteBuiltinCount(path, sql); });
+        if (ours.ms < 0 || builtIn.ms < 0) die(QStringLiteral("sqlite3: ") + ours.text + builtIn.text);
+        out() << "SQLite     LIKE scan, " << label << ": " << ours.ms << " ms; SQLite's own LIKE "
+              << builtIn.ms << " ms" << Qt::endl;
+        summary().add(QStringLiteral("SQLite LIKE scan, ") + label + QStringLiteral(" (ref: SQLite's LIKE)"),
+                      ours.ms, builtIn.ms, QStringLiteral("<= 1.2x ref"));
+    }
+}
+
 void listHeader() {
     out() << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
                  .arg(QStringLiteral("backend"), -10)
@@ -568,12 +592,15 @@ int main(int argc, char* argv[]) {
           << " held = most rows held" << Qt::endl;
     listHeader();
     const QString path = p.value(dbOpt);
-    measureList(QStringLiteral("SQLite"), lite, max,
-                [&](const QString& sql, const QString& key) { return ClientRefs::sqliteCRead(path, sql, key); });
+    measureList(QStringLiteral("SQLite"), lite, max, [&](const QString& sql, const QString& key) {
+        return ClientRefs::sqliteCRead(path, sql, key);
+    });
+    likeScans(path);
     const QString info = ClientRefs::conninfo(p.value(pgOpt), p.value(pgUserOpt), p.value(pgDbOpt));
     if (pg)
-        measureList(QStringLiteral("PostgreSQL"), pg, max,
-                    [&](const QString& sql, const QString& key) { return ClientRefs::pgCRead(info, sql, key); });
+        measureList(QStringLiteral("PostgreSQL"), pg, max, [&](const QString& sql, const QString& key) {
+            return ClientRefs::pgCRead(info, sql, key);
+        });
     summary().print();
     // The connections go before the application object, or their drivers outlive Qt SQL.
     lite.reset();

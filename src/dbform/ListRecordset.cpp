@@ -1,12 +1,15 @@
 #include "ListRecordset.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
+#include "DriverRows.h"
 #include "Err.h"
 #include "Recordset.h"
 
@@ -143,6 +146,19 @@ QList<Word> topLevelWords(const QString& s) {
 
 }  // namespace
 
+struct ListRecordset::Stream {
+    RowStream rows;
+    bool byKey = false;       // the statement lists the keys (else it is the list's own, ordered)
+    int next = 0;             // the list row its next row stands for
+    int keyColumn = -1;
+    QVector<QVariant> pending;  // a row read but not yet placed
+    bool hasPending = false;
+    bool ended = false;
+    qint64 statements = 0;    // the connection's count after its last read: another statement
+                              // between two reads may have dropped it (PostgreSQL)
+    bool refused = false;     // failed or went out of step: by key until the event loop turns
+};
+
 struct ListRecordset::Block {
     int first = 0;         // the list row of position 0
     std::shared_ptr<Recordset> rs = std::make_shared<Recordset>();  // the rows as read, in the
@@ -161,9 +177,13 @@ ListRecordset::ListRecordset(Options options) : m_options(options) {
 ListRecordset::~ListRecordset() = default;
 
 QString ListRecordset::KeySql(const QString& statement, const QString& keyField, const QString& order,
-                              int maxRows) {
+                              int maxRows, bool keyBreaksTies) {
     return QStringLiteral("SELECT ") + top(maxRows) + keyField + QStringLiteral(" FROM ") +
-           derived(statement) + orderBy(orderWithKey(order, keyField));
+           derived(statement) + orderBy(keyBreaksTies ? orderWithKey(order, keyField) : order);
+}
+
+QString ListRecordset::listOrder() const {
+    return m_options.keyBreaksTies ? orderWithKey(m_order, m_keyField) : m_order;
 }
 
 QString ListRecordset::Unconditioned(const QString& statement) {
@@ -309,6 +329,7 @@ void ListRecordset::Close() {
 }
 
 void ListRecordset::clearRows() {
+    closeStream();
     m_open = false;
     m_complete = true;
     m_keyed = true;
@@ -333,12 +354,19 @@ bool ListRecordset::readKeys(QVector<QVariant>* keys, int maxRows, QSqlError* er
     // As in Recordset: a streamed PostgreSQL result would be dropped by the savepoint statements
     // that Connection::exec runs around it inside a transaction, so that one is buffered.
     q.setForwardOnly(m_conn->backend() != Backend::PostgreSQL);
-    if (!m_conn->exec(q, m_conn->dialect().adapt(KeySql(m_statement, m_keyField, m_order, maxRows))))
-        return failed();
+    const QString sql = KeySql(m_statement, m_keyField, m_order, maxRows, m_options.keyBreaksTies);
+    if (!m_conn->exec(q, m_conn->dialect().adapt(sql))) return failed();
     if (q.record().count() < 1) return failed();
     if (maxRows > 0) keys->reserve(std::min(maxRows, 1 << 16));
-    while (q.next()) keys->append(q.isNull(0) ? QVariant() : q.value(0));
-    return q.lastError().isValid() ? failed() : true;
+    DriverRows rows(q);
+    QVector<QVariant> row;
+    while (rows.next()) {
+        rows.read(row);
+        keys->append(row.at(0));
+    }
+    if (!rows.error().isValid()) return true;
+    if (error) *error = rows.error();
+    return false;
 }
 
 int ListRecordset::firstKeys() const {
@@ -364,6 +392,7 @@ ListRecordset::Rest ListRecordset::readRestOfKeys() const {
     m_keys = std::move(keys);
     if (kept) return Rest::Appended;
     // The rows held belong to the old places.
+    closeStream();
     m_blocks.clear();
     m_recent.clear();
     m_held = 0;
@@ -552,8 +581,26 @@ const ListRecordset::Block* ListRecordset::blockFor(int row) const {
     // A reader going down the list (scrolling, reading it all) gets more blocks to a statement each
     // time, up to the blocks kept: a statement costs more than the rows it reads.
     const int most = std::max(1, m_options.keptBlocks);
-    m_span = number == m_nextBlock ? std::min(m_span * 2, most) : 1;
-    QList<std::shared_ptr<Block>> blocks = readBlocks(number, m_span);
+    const bool down = number == m_nextBlock;
+    m_span = down ? std::min(m_span * 2, most) : 1;
+    QList<std::shared_ptr<Block>> blocks;
+    if (down && m_turn && *m_turn) {
+        if (std::shared_ptr<Block> block = streamBlock(number)) blocks << block;
+    } else {
+        closeStream();
+    }
+    if (blocks.isEmpty()) blocks = readBlocks(number, m_span);
+    if (!m_turn || !*m_turn) {
+        // Reads until the event loop turns belong together; then the ordered statement goes.
+        m_turn = std::make_shared<bool>(true);
+        if (QCoreApplication::instance())
+            QTimer::singleShot(0, QCoreApplication::instance(), [this, turn = std::weak_ptr<bool>(m_turn)] {
+                if (const auto t = turn.lock()) {
+                    *t = false;
+                    closeStream();
+                }
+            });
+    }
     if (blocks.isEmpty()) {
         // A block that could not be read stays empty until the list is read again: a grid would
         // otherwise send the failing statement for every cell it paints.
@@ -624,12 +671,7 @@ bool ListRecordset::Walk(const RowVisitor& visit, int chunk, const QList<int>& f
     return true;
 }
 
-int ListRecordset::walkInOneStatement(const RowVisitor& visit, const QList<int>& wanted,
-                                      const QStringList& columns, QVector<QVariant>& values,
-                                      bool* stopped) const {
-    if (m_keys.isEmpty()) return 0;
-    // One statement costs less than the twenty a list of 20,000 takes by key; the keys tell
-    // whether its rows are still the list's.
+QString ListRecordset::orderedSql(const QStringList& columns) const {
     QString selected = QStringLiteral("q.*");
     if (!columns.isEmpty()) {
         QStringList list{QStringLiteral("q.") + m_keyField};
@@ -637,11 +679,130 @@ int ListRecordset::walkInOneStatement(const RowVisitor& visit, const QList<int>&
             if (c.compare(m_keyField, Qt::CaseInsensitive) != 0) list << QStringLiteral("q.") + c;
         selected = list.join(QStringLiteral(", "));
     }
-    const QString sql = QStringLiteral("SELECT ") + top(m_maxRows) + selected + QStringLiteral(" FROM ") +
-                        derived(m_statement) + orderBy(orderWithKey(m_order, m_keyField));
+    return QStringLiteral("SELECT ") + top(m_maxRows) + selected + QStringLiteral(" FROM ") +
+           derived(m_statement) + orderBy(listOrder());
+}
+
+void ListRecordset::closeStream() const {
+    if (m_stream) m_stream->rows.Close();
+    m_stream.reset();
+}
+
+QString ListRecordset::streamSql(int first, bool* byKey) const {
+    // On SQLite the rest of the keys, in the list's order, as the outer loop of one statement: each
+    // row is looked up by its key, the list's condition is not evaluated again (a search's LIKE)
+    // and a row that left the list reads as it does by key.
+    *byKey = false;
+    if (m_conn->backend() != Backend::SQLite) return orderedSql({});
+    QString keys;
+    keys.reserve((m_keys.size() - first) * 8);
+    for (qsizetype i = first; i < m_keys.size(); ++i) {
+        const QVariant& k = m_keys.at(i);
+        if (!isIntegral(k) || k.typeId() == QMetaType::ULongLong) return orderedSql({});
+        keys += (keys.isEmpty() ? QLatin1Char('[') : QLatin1Char(',')) + QString::number(k.toLongLong());
+    }
+    *byKey = true;
+    const QString bare = Unconditioned(m_statement);
+    return QStringLiteral("SELECT q.* FROM json_each('") + keys +
+           QStringLiteral("]') list_keys CROSS JOIN ") + derived(bare.isEmpty() ? m_statement : bare) +
+           QStringLiteral(" WHERE q.") + m_keyField + QStringLiteral(" = list_keys.value");
+}
+
+bool ListRecordset::openStream(int first) const {
+    m_stream = std::make_shared<Stream>();
+    Stream& s = *m_stream;
+    s.refused = true;
+    if (!s.rows.Open(streamSql(first, &s.byKey), m_conn)) {
+        Err().Clear();  // read by key, which reports a failure of its own
+        return false;
+    }
+    ++m_blocksRead;  // one statement for the blocks it serves
+    s.keyColumn = s.rows.Fields().indexOf(m_keyField);
+    if (s.keyColumn < 0 || s.rows.Fields().count() != m_fields.count()) return false;
+    // The ordered statement's rows before are held or were passed over; the keys of the rows
+    // taken tell whether it still lists them in the list's places.
+    s.next = s.byKey ? first : 0;
+    for (; s.next < first; ++s.next)
+        if (!s.rows.Skip()) break;
+    if (s.next < first) {
+        Err().Clear();
+        return false;
+    }
+    s.refused = false;
+    return true;
+}
+
+std::shared_ptr<ListRecordset::Block> ListRecordset::streamBlock(int number) const {
+    const int first = number * m_options.blockSize;
+    const int count = std::min<int>(m_options.blockSize, int(m_keys.size()) - first);
+    if (!m_complete || m_order.trimmed().isEmpty() || count <= 0) return nullptr;
+    if (m_stream && (m_stream->refused || m_stream->next != first || m_stream->ended ||
+                     m_stream->statements != m_conn->StatementCount())) {
+        const bool refused = m_stream->refused || m_stream->next != first;
+        closeStream();
+        if (refused) {
+            m_stream = std::make_shared<Stream>();
+            m_stream->refused = true;
+        }
+        return nullptr;
+    }
+    if (!m_stream && !openStream(first)) return nullptr;
+    Stream& s = *m_stream;
+    QVector<QVector<QVariant>> rows;
+    rows.reserve(count);
+    QVector<int> at(count, -1);
+    bool inStep = true;
+    for (int i = 0; inStep && i < count; ++i) {
+        if (!s.hasPending && !s.ended) {
+            s.hasPending = s.rows.Next(s.pending);
+            s.ended = !s.hasPending;
+            inStep = !s.rows.Failed();
+        }
+        if (s.hasPending && sameKey(s.pending.at(s.keyColumn), m_keys.at(first + i))) {
+            at[i] = int(rows.size());
+            rows.append(std::move(s.pending));
+            s.hasPending = false;
+            continue;
+        }
+        // By key a missing row is one another user removed: its place reads empty, as by key. The
+        // row at hand must then stand further on, else the statement left the list's order.
+        inStep = inStep && s.byKey;
+        if (inStep && s.hasPending) {
+            const QVariant& key = s.pending.at(s.keyColumn);
+            const int end = std::min<int>(first + i + m_options.blockSize, int(m_keys.size()));
+            bool ahead = false;
+            for (int j = first + i + 1; !ahead && j < end; ++j) ahead = sameKey(key, m_keys.at(j));
+            inStep = ahead;
+        }
+    }
+    s.statements = m_conn->StatementCount();
+    if (!inStep) {
+        // Another user changed the list (or the read failed): by key from here on.
+        if (s.rows.Failed()) Err().Clear();
+        s.rows.Close();
+        s.refused = true;
+        return nullptr;
+    }
+    s.next = first + count;
+    auto block = std::make_shared<Block>();
+    block->first = first;
+    block->rs->SetRows(s.rows.Fields(), std::move(rows));
+    block->rsRow = std::move(at);
+    block->queried = true;
+    m_rowsRead += block->rs->RecordCount();
+    if (s.next >= m_keys.size()) closeStream();
+    return block;
+}
+
+int ListRecordset::walkInOneStatement(const RowVisitor& visit, const QList<int>& wanted,
+                                      const QStringList& columns, QVector<QVariant>& values,
+                                      bool* stopped) const {
+    if (m_keys.isEmpty()) return 0;
+    // One statement costs less than the twenty a list of 20,000 takes by key; the keys tell
+    // whether its rows are still the list's.
     RowStream stream;
     int row = 0;
-    if (stream.Open(sql, m_conn)) {
+    if (stream.Open(orderedSql(columns), m_conn)) {
         QList<int> column;  // per wanted field, its column in the rows read
         for (int f : wanted)
             column << (columns.isEmpty() ? f : stream.Fields().indexOf(m_fields.fieldName(f)));
@@ -711,6 +872,14 @@ int ListRecordset::fieldIndex(const QString& name) const {
 }
 
 QVariant ListRecordset::value(int row, int field) const {
+    // A row of the block read last, the common case of a grid or a reader going down the list.
+    if (m_last && field >= 0 && field < m_fields.count()) {
+        const qsizetype at = row - m_last->first;
+        if (at >= 0 && at < m_last->rsRow.size()) {
+            const int r = m_last->rsRow.at(at);
+            return r < 0 ? QVariant() : m_last->rs->ValueAt(r, field);
+        }
+    }
     if (!m_open || field < 0 || field >= m_fields.count() || !hasRow(row)) return {};
     if (!m_keyed) return m_snapshot->ValueAt(row, field);
     const Block* block = blockFor(row);

@@ -42,6 +42,10 @@ public:
         int blockSize = 100;  // rows read by one block statement
         int keptBlocks = 8;   // blocks kept in memory; the least recently read one is dropped
         int firstKeys = -1;   // keys Open reads before the rest (-1: one block; 0: all of them)
+        // The key after the order, so that two reads of the keys agree on rows that tie. A list
+        // whose keys are read once (firstKeys 0) may leave it out where sorting by it costs more
+        // than the order itself (a nondeterministic collation sorts each run of ties again).
+        bool keyBreaksTies = true;
     };
     // Called when the rest of the keys came in: reset is false when the rows known before kept their
     // places (rows were added after them), true when the list changed meanwhile and was replaced.
@@ -108,7 +112,7 @@ public:
     // dialect adapts them; keys are plain decimals when numeric, else literals of the dialect, each
     // key once.
     static QString KeySql(const QString& statement, const QString& keyField, const QString& order,
-                          int maxRows);
+                          int maxRows, bool keyBreaksTies = true);
     static QString SnapshotSql(const QString& statement, const QString& order, int maxRows);
     // The statement without its top-level WHERE clause; the statement itself when it has none, and
     // an empty text when its condition cannot be cut off alone.
@@ -141,6 +145,17 @@ private:
     Rest readRestOfKeys() const;
     bool hasRow(int row) const;
     void clearRows();
+    // The order the statements read the list in.
+    QString listOrder() const;
+    // The list's statement in its order, the key first among `columns` (all when empty).
+    QString orderedSql(const QStringList& columns) const;
+    // The block read from the open ordered statement, for a reader going down the list within one
+    // turn of the event loop; null when it cannot be (read it by key).
+    std::shared_ptr<Block> streamBlock(int number) const;
+    // The statement for the rows from list row `first` on (*byKey: it lists their keys).
+    QString streamSql(int first, bool* byKey) const;
+    bool openStream(int first) const;
+    void closeStream() const;
     // Walk's rows in one statement, as long as they come back in the list's order; the number of
     // rows visited. *stopped when the visitor stopped.
     int walkInOneStatement(const RowVisitor& visit, const QList<int>& wanted, const QStringList& columns,
@@ -168,4 +183,11 @@ private:
     mutable const Block* m_last = nullptr;  // the most recent block, m_recent.last()
     mutable int m_nextBlock = -1;           // the block after the last read: read next going down
     mutable int m_span = 1;                 // blocks the last statement read
+
+    // A reader going down the whole list at once (reading it all) is served by one ordered
+    // statement instead of a statement by key for each few blocks; the statement is closed at the
+    // event loop's next turn, so that it never holds the database's snapshot while a user looks.
+    struct Stream;
+    mutable std::shared_ptr<Stream> m_stream;
+    mutable std::shared_ptr<bool> m_turn;  // set while the event loop has not turned since a read
 };

@@ -53,12 +53,6 @@ void foldInto(QStringView text, Folded& out) {
         if (const char16_t f = t[c.unicode()]) out.append(f);
 }
 
-// One element of a LIKE pattern: a literal character, % or _.
-struct Token {
-    enum Kind : char16_t { Literal, AnyRun, AnyOne } kind;
-    char16_t ch;
-};
-
 // The UTF-16 code units of a text, one at a time.
 class Utf16Units {
 public:
@@ -135,48 +129,21 @@ int compareUnits(Units a, Units b) {
     }
 }
 
+// The folded characters of a text, skipping those that fold away.
 template <typename Units>
-bool likeUnits(Units pattern, Units text, char16_t escape, bool hasEscape) {
-    const auto& t = table();
-    QVarLengthArray<Token, 64> tokens;
-    for (char16_t c = 0; pattern.next(c);) {
-        char16_t after = 0;
-        if (hasEscape && c == escape && pattern.next(after)) {
-            c = after;
-        } else if (c == u'%') {
-            if (tokens.isEmpty() || tokens.last().kind != Token::AnyRun) tokens.append({Token::AnyRun, 0});
-            continue;
-        } else if (c == u'_') {
-            tokens.append({Token::AnyOne, 0});
-            continue;
-        }
-        if (const char16_t f = t[c]) tokens.append({Token::Literal, f});
+class FoldedUnits {
+public:
+    explicit FoldedUnits(Units units) : m_units(units) {}
+    bool next(char16_t& f) {
+        const auto& t = table();
+        for (char16_t u = 0; m_units.next(u);)
+            if ((f = t[u])) return true;
+        return false;
     }
-    Folded s;
-    for (char16_t u = 0; text.next(u);)
-        if (const char16_t f = t[u]) s.append(f);
 
-    // Greedy match that backtracks only to the last %, which is enough for % and _.
-    qsizetype p = 0, k = 0, starP = -1, starK = 0;
-    const qsizetype m = tokens.size(), n = s.size();
-    while (k < n) {
-        if (p < m &&
-            (tokens[p].kind == Token::AnyOne || (tokens[p].kind == Token::Literal && tokens[p].ch == s[k]))) {
-            ++p;
-            ++k;
-        } else if (p < m && tokens[p].kind == Token::AnyRun) {
-            starP = p++;
-            starK = k;
-        } else if (starP >= 0) {
-            p = starP + 1;
-            k = ++starK;
-        } else {
-            return false;
-        }
-    }
-    while (p < m && tokens[p].kind == Token::AnyRun) ++p;
-    return p == m;
-}
+private:
+    Units m_units;
+};
 
 }  // namespace
 
@@ -201,12 +168,106 @@ int compareUtf8(const char* a, qsizetype bytesA, const char* b, qsizetype bytesB
 }
 
 bool likeMatch(QStringView pattern, QStringView text, QChar escape) {
-    return likeUnits(Utf16Units(pattern), Utf16Units(text), escape.unicode(), !escape.isNull());
+    return LikePattern(pattern, escape).matches(text);
 }
 
 bool likeMatchUtf8(const char* pattern, qsizetype patternBytes, const char* text, qsizetype textBytes,
                    char16_t escape, bool hasEscape) {
-    return likeUnits(Utf8Units(pattern, patternBytes), Utf8Units(text, textBytes), escape, hasEscape);
+    return LikePattern(pattern, patternBytes, escape, hasEscape).matchesUtf8(text, textBytes);
+}
+
+LikePattern::LikePattern(QStringView pattern, QChar escape)
+    : m_escape(escape.unicode()), m_hasEscape(!escape.isNull()) {
+    parse(Utf16Units(pattern));
+}
+
+LikePattern::LikePattern(const char* pattern, qsizetype bytes, char16_t escape, bool hasEscape)
+    : m_escape(escape), m_hasEscape(hasEscape) {
+    parse(Utf8Units(pattern, bytes));
+}
+
+template <typename Units>
+void LikePattern::parse(Units pattern) {
+    const auto& t = table();
+    for (char16_t c = 0; pattern.next(c);) {
+        char16_t after = 0;
+        if (m_hasEscape && c == m_escape && pattern.next(after)) {
+            c = after;
+        } else if (c == u'%') {
+            if (m_tokens.empty() || m_tokens.back().kind != Token::AnyRun)
+                m_tokens.push_back({Token::AnyRun, 0});
+            continue;
+        } else if (c == u'_') {
+            m_tokens.push_back({Token::AnyOne, 0});
+            continue;
+        }
+        if (const char16_t f = t[c]) m_tokens.push_back({Token::Literal, f});
+    }
+}
+
+// Greedy match that backtracks only to the last %, which is enough for % and _. The text is read
+// (and folded) one character at a time; a backtrack resumes from a copy of the reader.
+template <typename Units>
+bool LikePattern::match(Units units) const {
+    FoldedUnits<Units> text(units);
+    const Token* tokens = m_tokens.data();
+    const qsizetype m = qsizetype(m_tokens.size());
+    qsizetype p = 0, starP = -1;
+    char16_t c = 0;
+    bool have = text.next(c);
+    FoldedUnits<Units> star = text;  // the reader just after the character the last % stopped at
+    while (have) {
+        if (p < m &&
+            (tokens[p].kind == Token::AnyOne || (tokens[p].kind == Token::Literal && tokens[p].ch == c))) {
+            ++p;
+            have = text.next(c);
+        } else if (p < m && tokens[p].kind == Token::AnyRun) {
+            if (p == m - 1) return true;  // a final % takes the rest, whatever it is
+            starP = p++;
+            star = text;
+        } else if (starP >= 0) {
+            p = starP + 1;
+            text = star;
+            have = text.next(c);
+            star = text;
+        } else {
+            return false;
+        }
+    }
+    while (p < m && tokens[p].kind == Token::AnyRun) ++p;
+    return p == m;
+}
+
+bool LikePattern::matches(QStringView text) const {
+    return match(Utf16Units(text));
+}
+
+bool LikePattern::matchesUtf8(const char* text, qsizetype bytes) const {
+    return match(Utf8Units(text, bytes));
+}
+
+QString fromSqliteUtf8(const char* text, qsizetype bytes) {
+    QString out(bytes, Qt::Uninitialized);
+    auto* begin = reinterpret_cast<char16_t*>(out.data());
+    char16_t* at = begin;
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    const auto* end = p + bytes;
+    // The common case by hand: ASCII and two-byte letters (Greek), as the decoder reads them.
+    while (p < end) {
+        if (*p < 0x80) {
+            *at++ = *p++;
+        } else if ((*p & 0xE0) == 0xC0 && *p >= 0xC2 && p + 1 < end && (p[1] & 0xC0) == 0x80 &&
+                   (p + 2 == end || (p[2] & 0xC0) != 0x80)) {
+            *at++ = char16_t(((p[0] & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
+        } else {
+            Utf8Units units(reinterpret_cast<const char*>(p), end - p);
+            for (char16_t u; units.next(u);) *at++ = u;
+            break;
+        }
+    }
+    out.truncate(at - begin);
+    return out;
 }
 
 qsizetype utf16Length(const char* text, qsizetype bytes, char16_t* first) {

@@ -8,40 +8,12 @@
 #include <QSqlResult>
 #include <algorithm>
 
+#include "DriverRows.h"
 #include "Err.h"
 #include "GreekFold.h"
 #include "SqliteSupport.h"
 
 namespace {
-
-enum class DateKind { None, Date, DateTime };
-
-// The SQLite driver hands dates over as the stored text; the declared type says what was meant.
-QVector<DateKind> sqliteDateKinds(const QSqlQuery& q, int columns) {
-    QVector<DateKind> kinds(columns, DateKind::None);
-    const QVariant handle = q.result() ? q.result()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0) return kinds;
-    sqlite3_stmt* stmt = *static_cast<sqlite3_stmt* const*>(handle.constData());
-    if (!stmt) return kinds;
-    for (int i = 0; i < columns && i < sqlite3_column_count(stmt); ++i) {
-        const QByteArray type = QByteArray(sqlite3_column_decltype(stmt, i)).toUpper();
-        if (type.contains("TIME"))
-            kinds[i] = DateKind::DateTime;
-        else if (type.contains("DATE"))
-            kinds[i] = DateKind::Date;
-    }
-    return kinds;
-}
-
-QVariant convertDate(const QVariant& value, DateKind kind) {
-    if (value.metaType().id() != QMetaType::QString) return value;
-    if (kind == DateKind::Date) {
-        const QDate d = SqliteSupport::parseDate(value.toString());
-        return d.isValid() ? QVariant(d) : value;
-    }
-    const QDateTime t = SqliteSupport::parseDateTime(value.toString());
-    return t.isValid() ? QVariant(t) : value;
-}
 
 // One side of a Find criterion, read as the criterion's literal was written.
 QVariant criterionValue(const QString& text) {
@@ -130,41 +102,36 @@ bool RowStream::Open(const QString& sql, const ConnectionPtr& conn) {
         return m_failed = true, false;
     }
     m_fields = m_query->record();
-    const int columns = m_fields.count();
-    const QVector<DateKind> kinds = sqlite ? sqliteDateKinds(*m_query, columns) : QVector<DateKind>(columns);
-    m_dateKinds.resize(columns);
-    for (int i = 0; i < columns; ++i) m_dateKinds[i] = int(kinds[i]);
+    m_rows = std::make_unique<DriverRows>(*m_query);
     return true;
 }
 
 bool RowStream::Next(QVector<QVariant>& row) {
-    if (!m_query) return false;
-    QSqlQuery& q = *m_query;
-    if (!q.next()) {
-        if (q.lastError().isValid()) {
-            m_conn->fail(ErrNo::DbCommandFailed, Connection::DescribeError(q.lastError()));
-            m_failed = true;
-        }
-        m_query.reset();
-        return false;
-    }
-    const int columns = m_fields.count();
-    row.resize(columns);
-    for (int i = 0; i < columns; ++i) {
-        if (q.isNull(i)) {
-            row[i] = QVariant();
-            continue;
-        }
-        const auto kind = DateKind(m_dateKinds[i]);
-        row[i] = kind == DateKind::None ? q.value(i) : convertDate(q.value(i), kind);
-    }
+    if (!advance()) return false;
+    m_rows->read(row);
     return true;
 }
 
+bool RowStream::Skip() {
+    return advance();
+}
+
+bool RowStream::advance() {
+    if (!m_query) return false;
+    if (m_rows->next()) return true;
+    if (m_rows->error().isValid()) {
+        m_conn->fail(ErrNo::DbCommandFailed, Connection::DescribeError(m_rows->error()));
+        m_failed = true;
+    }
+    m_rows.reset();
+    m_query.reset();
+    return false;
+}
+
 void RowStream::Close() {
+    m_rows.reset();
     m_query.reset();
     m_fields.clear();
-    m_dateKinds.clear();
     m_failed = false;
 }
 
@@ -184,6 +151,13 @@ bool Recordset::load() {
     m_pos = 0;
     m_open = true;
     return true;
+}
+
+void Recordset::SetRows(const QSqlRecord& fields, QVector<QVector<QVariant>> rows) {
+    Close();
+    m_fields = fields;
+    m_rows = std::move(rows);
+    m_open = true;
 }
 
 void Recordset::Close() {

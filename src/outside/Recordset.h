@@ -8,6 +8,7 @@
 
 #include "Connection.h"
 
+class DriverRows;
 class QSqlQuery;
 
 // One statement read forward a row at a time, the values as Recordset gives them; nothing is
@@ -22,14 +23,20 @@ public:
     const QSqlRecord& Fields() const { return m_fields; }
     // The next row's values; false at the end, or when the read failed (the error is then pending).
     bool Next(QVector<QVariant>& row);
+    // Moves past the next row without reading its values; false as Next.
+    bool Skip();
+    bool IsOpen() const { return m_query != nullptr; }
     bool Failed() const { return m_failed; }
     void Close();
 
 private:
+    // To the next row; at the end (or a failure, reported) the query is let go.
+    bool advance();
+
     ConnectionPtr m_conn;
     std::unique_ptr<QSqlQuery> m_query;
+    std::unique_ptr<DriverRows> m_rows;  // reads m_query
     QSqlRecord m_fields;
-    QVector<int> m_dateKinds;
     bool m_failed = false;
 };
 
@@ -42,6 +49,8 @@ public:
     // Runs the same statement again; the current row moves to the first.
     bool Requery();
     void Close();
+    // Opens the set over rows read elsewhere (a stream's), with the stream's fields.
+    void SetRows(const QSqlRecord& fields, QVector<QVector<QVariant>> rows);
     bool IsOpen() const { return m_open; }
     QString Source() const { return m_sql; }
     ConnectionPtr ActiveConnection() const { return m_conn; }

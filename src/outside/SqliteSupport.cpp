@@ -37,6 +37,28 @@ int collateUtf8(void*, int bytesA, const void* a, int bytesB, const void* b) {
     return GreekFold::compareUtf8(static_cast<const char*>(a), bytesA, static_cast<const char*>(b), bytesB);
 }
 
+// The parsed pattern is kept on the statement for as long as SQLite keeps the pattern argument
+// the same (a constant pattern: the whole scan), so it is parsed once, not for every row.
+using GreekFold::LikePattern;
+
+void dropPattern(void* pattern) {
+    delete static_cast<LikePattern*>(pattern);
+}
+
+// Matches with the statement's kept pattern, or with `parse()` made anew and then kept.
+template <typename Parse, typename Match>
+void likeResult(sqlite3_context* ctx, char16_t escape, bool hasEscape, Parse parse, Match match) {
+    auto* kept = static_cast<LikePattern*>(sqlite3_get_auxdata(ctx, 0));
+    if (kept && kept->sameEscape(escape, hasEscape)) {
+        sqlite3_result_int(ctx, match(*kept) ? 1 : 0);
+        return;
+    }
+    auto* made = new LikePattern(parse());
+    sqlite3_result_int(ctx, match(*made) ? 1 : 0);
+    // Last: SQLite may drop it at once.
+    sqlite3_set_auxdata(ctx, 0, made, dropPattern);
+}
+
 // SQLite calls like(pattern, text) for "text LIKE pattern", and like(pattern, text, escape).
 void like(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     for (int i = 0; i < argc; ++i)
@@ -51,29 +73,51 @@ void like(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         }
         escape = e.at(0);
     }
-    const QStringView pattern = textArg(argv[0], bufPattern);
     const QStringView text = textArg(argv[1], bufText);
-    sqlite3_result_int(ctx, GreekFold::likeMatch(pattern, text, escape) ? 1 : 0);
+    likeResult(
+        ctx, escape.unicode(), argc == 3, [&] { return LikePattern(textArg(argv[0], bufPattern), escape); },
+        [&](const LikePattern& p) { return p.matches(text); });
 }
 
+// An argument's UTF-8 text; null for NULL (an empty blob may come back without a text of its own).
+const char* utf8Arg(sqlite3_value* value) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    return text || sqlite3_value_type(value) == SQLITE_NULL ? text : "";
+}
+
+// Called for every row of a scan: a NULL argument is told by its missing text, and the pattern
+// is read only when none is kept.
 void likeUtf8(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    for (int i = 0; i < argc; ++i)
-        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return;  // NULL result
-    char16_t escape = 0;
-    if (argc == 3) {
-        const char* e = reinterpret_cast<const char*>(sqlite3_value_text(argv[2]));
-        if (GreekFold::utf16Length(e, sqlite3_value_bytes(argv[2]), &escape) != 1) {
-            sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
-            return;
-        }
-    }
     // The text before its length: a value turned into text on the way is measured as text.
-    const char* pattern = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-    const int patternBytes = sqlite3_value_bytes(argv[0]);
-    const char* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+    const char* text = utf8Arg(argv[1]);
+    if (!text) return;  // NULL result
     const int textBytes = sqlite3_value_bytes(argv[1]);
-    sqlite3_result_int(
-        ctx, GreekFold::likeMatchUtf8(pattern, patternBytes, text, textBytes, escape, argc == 3) ? 1 : 0);
+    char16_t escape = 0;
+    bool escapeOk = true;
+    if (argc == 3) {
+        const char* e = utf8Arg(argv[2]);
+        if (!e) return;
+        const int bytes = sqlite3_value_bytes(argv[2]);
+        if (bytes == 1 && static_cast<unsigned char>(e[0]) < 0x80)
+            escape = char16_t(e[0]);
+        else
+            escapeOk = GreekFold::utf16Length(e, bytes, &escape) == 1;
+    }
+    const auto* kept = static_cast<const LikePattern*>(sqlite3_get_auxdata(ctx, 0));
+    if (kept && escapeOk && kept->sameEscape(escape, argc == 3)) {
+        sqlite3_result_int(ctx, kept->matchesUtf8(text, textBytes) ? 1 : 0);
+        return;
+    }
+    const char* pattern = utf8Arg(argv[0]);
+    if (!pattern) return;
+    if (!escapeOk) {
+        sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+        return;
+    }
+    auto* made = new LikePattern(pattern, sqlite3_value_bytes(argv[0]), escape, argc == 3);
+    sqlite3_result_int(ctx, made->matchesUtf8(text, textBytes) ? 1 : 0);
+    // Last: SQLite may drop it at once.
+    sqlite3_set_auxdata(ctx, 0, made, dropPattern);
 }
 
 void getdate(sqlite3_context* ctx, int, sqlite3_value**) {

@@ -12,6 +12,7 @@
 #include "Err.h"
 #include "FormLayout.h"
 #include "GridModel.h"
+#include "ListRecordset.h"
 #include "Recordset.h"
 #include "Screen.h"
 #include "StrHelper.h"
@@ -78,6 +79,17 @@ bool frmPhrases::Init(const QString& table, const QString& caption) {
 
 QString frmPhrases::FillSql(const QString& table, const QString& filterText, const QString& sortField,
                             bool ascending, const SqlDialect& dialect) {
+    const QString order = orderOf(sortField, ascending);
+    return listSql(table, filterText, dialect) +
+           (order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + order);
+}
+
+QString frmPhrases::orderOf(const QString& sortField, bool ascending) {
+    if (sortField.isEmpty()) return {};
+    return ascending ? sortField : sortField + QStringLiteral(" DESC");
+}
+
+QString frmPhrases::listSql(const QString& table, const QString& filterText, const SqlDialect& dialect) {
     const QString filter = filterText.trimmed();
     // The dialect escapes with '!': a typed one must stay itself, while % and _ stay wildcards.
     QString typed = filter;
@@ -88,16 +100,17 @@ QString frmPhrases::FillSql(const QString& table, const QString& filterText, con
     // the condition the server does not fold every row to learn that.
     if (!QString(filter).remove(QLatin1Char('%')).isEmpty())
         sql += QStringLiteral(" WHERE ") + dialect.like(QStringLiteral("DESCR"), pattern);
-    if (!sortField.isEmpty()) {
-        sql += QStringLiteral(" ORDER BY ") + sortField;
-        if (!ascending) sql += QStringLiteral(" DESC");
-    }
     return sql;
 }
 
 void frmPhrases::Fill() {
     Screen::SetMousePointer(Screen::vbHourglass);
-    Recordset rs;
+    // Read as the register's list is: the keys and the first screen, the rest as the grid scrolls.
+    // The keys in one statement, in the order alone: with a first part of them the server would
+    // walk DESCR's index testing the filter on every row, and the key after DESCR makes it sort
+    // every run of equal descriptions again in the Greek collation.
+    auto list =
+        std::make_shared<ListRecordset>(ListRecordset::Options{.firstKeys = 0, .keyBreaksTies = false});
     bool ok = false;
     if (!gConn || !gConn->IsOpen()) {
         Err().Raise(ErrNo::ObjectNotSet, QStringLiteral("frmPhrases"),
@@ -106,7 +119,8 @@ void frmPhrases::Fill() {
         Err().Raise(ErrNo::InvalidUse, QStringLiteral("frmPhrases"),
                     QStringLiteral("Invalid table name: ") + m_table);
     } else {
-        ok = rs.Open(FillSql(m_table, txt[0]->text(), m_sortField, m_ascending, gConn->dialect()), gConn);
+        ok = list->Open(gConn, listSql(m_table, txt[0]->text(), gConn->dialect()), QStringLiteral("Id"),
+                        orderOf(m_sortField, m_ascending), 0);
     }
 
     if (!ok) {
@@ -116,7 +130,7 @@ void frmPhrases::Fill() {
         report(QStringLiteral("Fill"), this);
         return;
     }
-    m_rows->setRecordset(rs);
+    m_rows->setSource(list);
     const int sortColumn = m_sortField.compare(fieldOfColumn(0), Qt::CaseInsensitive) == 0 ? 0 : -1;
     tdbg->horizontalHeader()->setSortIndicator(sortColumn,
                                                m_ascending ? Qt::AscendingOrder : Qt::DescendingOrder);

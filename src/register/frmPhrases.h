@@ -62,6 +62,9 @@ private:
     void cmdSelect_Click();
     void cmdExit_Click();
     QString fieldOfColumn(int column) const;
+    // Fill's statement without its order, and the order.
+    static QString listSql(const QString& table, const QString& filterText, const SqlDialect& dialect);
+    static QString orderOf(const QString& sortField, bool ascending);
 
     GridModel* m_rows = nullptr;  // the grid's model, owned by the form
     QString m_table;

@@ -81,6 +81,8 @@ private slots:
     void keyListedTwice();
     void sameAsRecordset_data();
     void sameAsRecordset();
+    void wholeReadInOneStatement_data() { TestDatabase::addBackendRows(); }
+    void wholeReadInOneStatement();
     void rowOfKey_data();
     void rowOfKey();
     void changesByAnotherUser_data() { TestDatabase::addBackendRows(); }
@@ -112,6 +114,10 @@ void tst_ListRecordset::statementTexts_data() {
         << "SELECT TOP 5 ID FROM (SELECT * FROM PROTOCOL WHERE ETOS=2026) q ORDER BY PROT_AA, P.id DESC";
     QTest::newRow("keys, no limit, no order") << ListRecordset::KeySql(st + " ;", "ID", "", 0)
                                               << "SELECT ID FROM (SELECT * FROM PROTOCOL WHERE ETOS=2026) q";
+    QTest::newRow("keys in the order alone")
+        << ListRecordset::KeySql("SELECT DESCR as Descr, ID AS Id FROM L_PHRASES", "Id", "DESCR DESC", 0,
+                                 false)
+        << "SELECT Id FROM (SELECT DESCR as Descr, ID AS Id FROM L_PHRASES) q ORDER BY DESCR DESC";
     QTest::newRow("keys on SQLite")
         << lite.adapt(ListRecordset::KeySql(st, "ID", "ETOS, PROT_AA", 50))
         << "SELECT ID FROM (SELECT * FROM PROTOCOL WHERE ETOS=2026) q ORDER BY ETOS, "
@@ -250,11 +256,15 @@ void tst_ListRecordset::sameAsRecordset() {
     QCOMPARE(list.fieldIndex("hmerom"), ref.FieldIndex("HMEROM"));
     for (int r = 0; r < ref.RecordCount(); ++r) QCOMPARE(list.key(r), ref.ValueAt(r, ref.FieldIndex("ID")));
 
-    // Forward, each row read once, more blocks to a statement as it goes; then back: the early
-    // blocks were dropped and are read again, one to a statement.
+    // Forward as a grid scrolls (the event loop turning between reads), each row read once, more
+    // blocks to a statement as it goes; then back: the early blocks were dropped and are read
+    // again, one to a statement.
     QList<int> rows;
-    for (int r = 0; r < ref.RecordCount(); ++r) rows << r;
-    compareRows(list, ref, rows);
+    for (int r = 0; r < ref.RecordCount(); ++r) {
+        rows << r;
+        compareRows(list, ref, {r});
+        QCoreApplication::processEvents();
+    }
     const int blocks = (ref.RecordCount() + 2) / 3;
     QCOMPARE(list.rowsRead(), qint64(ref.RecordCount()));
     const int forward = list.blocksRead();
@@ -270,6 +280,55 @@ void tst_ListRecordset::sameAsRecordset() {
     QVERIFY(!list.value(0, ref.FieldCount()).isValid());
     QVERIFY(!Err().Pending());
     if (inTransaction) QVERIFY(db.conn()->CommitTrans());
+}
+
+// Read whole within one turn of the event loop, the rows after the first block come from one
+// ordered statement, with the places and values a read by key gives: a row another user removed
+// reads empty, a changed one as stored now, and a statement run on the connection meanwhile (which
+// drops a streamed PostgreSQL result) changes nothing.
+void tst_ListRecordset::wholeReadInOneStatement() {
+    TEST_REGISTER(db);
+    QVERIFY(fillRegister(db.conn()));
+    const QString statement = QStringLiteral("SELECT * FROM PROTOCOL WHERE MODFLAG<>'D'");
+    ListRecordset list({.blockSize = 3, .keptBlocks = 2});
+    QVERIFY(list.Open(db.conn(), statement, "ID", "ETOS, PROT_AA", 0));
+    const int count = list.rowCount();
+    QVERIFY(count >= 12);
+    const int first = list.blocksRead();
+    for (int r = 0; r < count; ++r) QVERIFY(list.fetchRow(r));
+    QCOMPARE(list.blocksRead(), first + 1);
+    QVERIFY(list.mostRowsHeld() <= 6);
+
+    QVERIFY(list.Open(db.conn(), statement, "ID", "ETOS, PROT_AA", 0));
+    QCOMPARE(list.rowCount(), count);
+    const QVariant gone = list.key(7), changed = list.key(10), deleted = list.key(11);
+    ConnectionPtr other = db.openAnother();
+    QVERIFY(other && other->IsOpen());
+    QVERIFY(other->Execute("DELETE FROM PROTOCOL WHERE ID = " + gone.toString()));
+    QVERIFY(other->Execute("UPDATE PROTOCOL SET THEMA = 'Αλλαγμένο' WHERE ID = " + changed.toString()));
+    QVERIFY(other->Execute("UPDATE PROTOCOL SET MODFLAG = 'D' WHERE ID = " + deleted.toString()));
+    Recordset stored;
+    QVERIFY(stored.Open("SELECT * FROM PROTOCOL", db.conn()));
+    QHash<qlonglong, int> rowOf;
+    for (int r = 0; r < stored.RecordCount(); ++r) rowOf[stored.ValueAt(r, 0).toLongLong()] = r;
+    for (int r = 0; r < count; ++r) {
+        if (r == 5) {
+            Recordset meanwhile;
+            QVERIFY(meanwhile.Open("SELECT COUNT(*) FROM L_TYPOI", db.conn()));
+        }
+        QCOMPARE(list.fetchRow(r), r != 7);
+        const int s = r == 7 ? -1 : rowOf.value(list.key(r).toLongLong(), -1);
+        for (int f = 0; f < list.fieldCount(); ++f) {
+            const QVariant got = list.value(r, f),
+                           want = stored.ValueAt(s, stored.FieldIndex(list.fieldName(f)));
+            QVERIFY2(
+                got.typeId() == want.typeId() && got == want,
+                qPrintable(QStringLiteral("row %1 %2: %3").arg(r).arg(list.fieldName(f), got.toString())));
+        }
+    }
+    QCOMPARE(list.value(10, list.fieldIndex("THEMA")).toString(), QStringLiteral("Αλλαγμένο"));
+    QCOMPARE(list.value(11, list.fieldIndex("MODFLAG")).toString().trimmed(), QStringLiteral("D"));
+    QVERIFY(!Err().Pending());
 }
 
 void tst_ListRecordset::rowOfKey_data() {

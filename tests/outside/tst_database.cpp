@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -94,6 +96,8 @@ private slots:
 
     void transactions_data() { TestDatabase::addBackendRows(); }
     void transactions();
+    void rowsAsTheDriverGivesThem_data() { TestDatabase::addBackendRows(); }
+    void rowsAsTheDriverGivesThem();
     void failedStatementKeepsTransaction_data() { TestDatabase::addBackendRows(); }
     void failedStatementKeepsTransaction();
     void executeFailure_data() { TestDatabase::addBackendRows(); }
@@ -228,6 +232,49 @@ void tst_Database::openFailures() {
     // The connection can be used again.
     QVERIFY(!c.Execute("SELECT 1"));
     QCOMPARE(Err().Number, ErrNo::DbNotOpen);
+}
+
+// The record sets read the drivers' results directly: every value is the driver's own (type
+// included), but for SQLite's dates, which come as dates rather than their stored text.
+void tst_Database::rowsAsTheDriverGivesThem() {
+    TEST_DATABASE(db);
+    const ConnectionPtr c = db.conn();
+    QVERIFY(
+        c->Execute("CREATE TABLE V (ID INTEGER, N SMALLINT, T VARCHAR(40), C CHAR(3), X TEXT,"
+                   " D DATE, TS TIMESTAMP, R REAL, B BIGINT, F NUMERIC(10,2))"));
+    QVERIFY(
+        c->Execute("INSERT INTO V VALUES (1, -2, 'Άλφα ς', 'ab', 'x', '2026-03-04',"
+                   " '2026-03-04 10:20:30', 1.5, 9000000000, 12.34)"));
+    QVERIFY(c->Execute("INSERT INTO V VALUES (2, NULL, NULL, NULL, '', NULL, NULL, NULL, NULL, NULL)"));
+    QVERIFY(
+        c->Execute("INSERT INTO V VALUES (3, 0, 'ω', 'ΑΒΓ', 'αβγδεζηθικλμνξοπρστυφχψω', '1999-12-31',"
+                   " '2000-01-01 00:00:00', -0.25, -1, 0)"));
+    const QString sql = QStringLiteral("SELECT * FROM V ORDER BY ID");
+    Recordset rs;
+    QVERIFY(rs.Open(sql, c));
+    QSqlQuery q(c->database());
+    q.setForwardOnly(true);
+    QVERIFY(q.exec(sql));
+    const bool sqlite = c->backend() == Backend::SQLite;
+    int row = 0;
+    for (; q.next(); ++row) {
+        for (int f = 0; f < q.record().count(); ++f) {
+            QVariant want = q.isNull(f) ? QVariant() : q.value(f);
+            const QString name = q.record().fieldName(f).toUpper();
+            if (sqlite && !want.isNull() && name == QLatin1String("D"))
+                want = QDate::fromString(want.toString(), Qt::ISODate);
+            if (sqlite && !want.isNull() && name == QLatin1String("TS"))
+                want = QDateTime::fromString(want.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            const QVariant got = rs.ValueAt(row, f);
+            QVERIFY2(got.typeId() == want.typeId() && got == want,
+                     qPrintable(QStringLiteral("row %1 %2: %3 (%4), the driver %5 (%6)")
+                                    .arg(row)
+                                    .arg(name, got.toString(), QString::fromLatin1(got.typeName()),
+                                         want.toString(), QString::fromLatin1(want.typeName()))));
+        }
+    }
+    QCOMPARE(row, 3);
+    QCOMPARE(rs.RecordCount(), 3);
 }
 
 void tst_Database::transactions() {

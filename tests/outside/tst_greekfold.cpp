@@ -1,8 +1,10 @@
 #include <sqlite3.h>
 
+#include <QScopeGuard>
 #include <QTest>
 
 #include "GreekFold.h"
+#include "SqliteSupport.h"
 
 class tst_GreekFold : public QObject {
     Q_OBJECT
@@ -13,6 +15,7 @@ private slots:
     void compare();
     void like_data();
     void like();
+    void likeInStatements();
     void malformedUtf8();
 };
 
@@ -84,54 +87,54 @@ void tst_GreekFold::compare() {
     QCOMPARE((c8 > 0) - (c8 < 0), sign);
 }
 
+namespace {
+struct LikeCase {
+    const char* name;
+    QString pattern, text;
+    bool match;
+};
+
+// The escape character is '!', as the dialect writes it.
+QList<LikeCase> likeCases() {
+    return {
+        {"different ending", "%διαγωνισμός%", "ΠΡΟΚΗΡΥΞΗ ΔΙΑΓΩΝΙΣΜΟΥ", false},
+        {"contains word", "%διαγωνισμ%", "ΠΡΟΚΗΡΥΞΗ ΔΙΑΓΩΝΙΣΜΟΥ", true},
+        {"final sigma typed", "%ΜΟΣ", "διαγωνισμός", true},
+        {"final sigma typed inside a word", "%ς%", "Σύμβαση", true},
+        {"accent typed, none stored", "%ΔΙΑΓΩΝΙΣΜΌΣ%", "διαγωνισμος 2ου", true},
+        {"begins with", "αθ%", "Αθήνα", true},
+        {"begins with, not inside", "θη%", "Αθήνα", false},
+        {"equal without wildcards", "αθηνα", "ΑΘΗΝΑ", true},
+        {"equal needs the whole text", "αθην", "ΑΘΗΝΑ", false},
+        {"underscore is one letter", "α_ηνα", "Αθήνα", true},
+        {"underscore over a decomposed accent", "_", QString::fromUtf8("ά"), true},
+        {"underscore needs a letter", "αθηνα_", "Αθήνα", false},
+        {"underscore inside contains", "%λ_μ%", "ΚΑΛΑΜΆΚΙ", true},
+        {"backtracking %", "%ab%abc", "xxabyyababc", true},
+        {"backtracking fails", "%ab%abd", "xxabyyababc", false},
+        {"backtracking over a repeated start", "%aab%", "aaab", true},
+        {"only %", "%", "", true},
+        {"empty pattern", "", "x", false},
+        {"escaped percent", "50!%", "50%", true},
+        {"escaped percent is literal", "50!%", "500", false},
+        {"escaped percent inside contains", "%5!%%", "έκπτωση 5% στα", true},
+        {"escaped percent inside contains is literal", "%5!%%", "έκπτωση 50 στα", false},
+        {"escaped underscore", "a!_b", "a_b", true},
+        {"escaped underscore is literal", "a!_b", "axb", false},
+        {"escaped escape", "a!!", "a!", true},
+        {"trailing escape is itself", "a!", "a!", true},
+        {"quote and backslash", "%o'r\\%", "O'R\\x", true},
+        {"underscore is one UTF-16 unit", "_α", QString::fromUtf8("\xF0\x90\x85\x80α"), false},
+        {"two underscores for a surrogate pair", "__α", QString::fromUtf8("\xF0\x90\x85\x80α"), true},
+    };
+}
+}  // namespace
+
 void tst_GreekFold::like_data() {
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("match");
-    QTest::newRow("different ending") << "%διαγωνισμός%"
-                                      << "ΠΡΟΚΗΡΥΞΗ ΔΙΑΓΩΝΙΣΜΟΥ" << false;
-    QTest::newRow("contains word") << "%διαγωνισμ%"
-                                   << "ΠΡΟΚΗΡΥΞΗ ΔΙΑΓΩΝΙΣΜΟΥ" << true;
-    QTest::newRow("final sigma typed") << "%ΜΟΣ"
-                                       << "διαγωνισμός" << true;
-    QTest::newRow("begins with") << "αθ%"
-                                 << "Αθήνα" << true;
-    QTest::newRow("begins with, not inside") << "θη%"
-                                             << "Αθήνα" << false;
-    QTest::newRow("equal without wildcards") << "αθηνα"
-                                             << "ΑΘΗΝΑ" << true;
-    QTest::newRow("equal needs the whole text") << "αθην"
-                                                << "ΑΘΗΝΑ" << false;
-    QTest::newRow("underscore is one letter") << "α_ηνα"
-                                              << "Αθήνα" << true;
-    QTest::newRow("underscore over a decomposed accent") << "_" << QString::fromUtf8("ά") << true;
-    QTest::newRow("underscore needs a letter") << "αθηνα_"
-                                               << "Αθήνα" << false;
-    QTest::newRow("backtracking %") << "%ab%abc"
-                                    << "xxabyyababc" << true;
-    QTest::newRow("backtracking fails") << "%ab%abd"
-                                        << "xxabyyababc" << false;
-    QTest::newRow("only %") << "%"
-                            << "" << true;
-    QTest::newRow("empty pattern") << ""
-                                   << "x" << false;
-    QTest::newRow("escaped percent") << "50!%"
-                                     << "50%" << true;
-    QTest::newRow("escaped percent is literal") << "50!%"
-                                                << "500" << false;
-    QTest::newRow("escaped underscore") << "a!_b"
-                                        << "a_b" << true;
-    QTest::newRow("escaped underscore is literal") << "a!_b"
-                                                   << "axb" << false;
-    QTest::newRow("escaped escape") << "a!!"
-                                    << "a!" << true;
-    QTest::newRow("trailing escape is itself") << "a!"
-                                               << "a!" << true;
-    QTest::newRow("quote and backslash") << "%o'r\\%"
-                                         << "O'R\\x" << true;
-    QTest::newRow("underscore is one UTF-16 unit") << "_α" << QString::fromUtf8("\xF0\x90\x85\x80α") << false;
-    QTest::newRow("two underscores for a surrogate pair")
-        << "__α" << QString::fromUtf8("\xF0\x90\x85\x80α") << true;
+    for (const LikeCase& c : likeCases()) QTest::newRow(c.name) << c.pattern << c.text << c.match;
 }
 
 void tst_GreekFold::like() {
@@ -142,6 +145,62 @@ void tst_GreekFold::like() {
     const QByteArray p8 = pattern.toUtf8(), t8 = text.toUtf8();
     QCOMPARE(GreekFold::likeMatchUtf8(p8.constData(), p8.size(), t8.constData(), t8.size(), u'!', true),
              match);
+}
+
+// The register's LIKE in statements, where SQLite keeps a parsed pattern across rows: a pattern that
+// changes from row to row, an escape that does, and one pattern over every row, each on a UTF-8 and
+// a UTF-16 database.
+void tst_GreekFold::likeInStatements() {
+    const QList<LikeCase> cases = likeCases();
+    for (const char* encoding : {"UTF-8", "UTF-16"}) {
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(":memory:", &db), SQLITE_OK);
+        const auto cleanup = qScopeGuard([db] { sqlite3_close(db); });
+        QCOMPARE(SqliteSupport::registerFunctions(db), SQLITE_OK);
+        const QByteArray setup = QByteArray("PRAGMA encoding = '") + encoding +
+                                 "'; CREATE TABLE c (p TEXT, t TEXT, e TEXT, m INTEGER, literal TEXT)";
+        QCOMPARE(sqlite3_exec(db, setup.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_stmt* ins = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(db, "INSERT INTO c VALUES (?, ?, ?, ?, ?)", -1, &ins, nullptr),
+                 SQLITE_OK);
+        for (int i = 0; i < cases.size(); ++i) {
+            const LikeCase& c = cases.at(i);
+            // Every other row with '#' for the escape, written for it in the pattern and the text.
+            const bool hash = i % 2;
+            QString pattern = c.pattern, text = c.text;
+            if (hash) {
+                pattern.replace(QLatin1Char('!'), QLatin1Char('#'));
+                text.replace(QLatin1Char('!'), QLatin1Char('#'));
+            }
+            const QByteArray p = pattern.toUtf8(), t = text.toUtf8(), e = hash ? "#" : "!";
+            sqlite3_reset(ins);
+            sqlite3_bind_text(ins, 1, p.constData(), int(p.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(ins, 2, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(ins, 3, e.constData(), int(e.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int(ins, 4, c.match);
+            sqlite3_bind_int(ins, 5, GreekFold::likeMatch(QStringLiteral("%διαγωνισμ%"), c.text));
+            QCOMPARE(sqlite3_step(ins), SQLITE_DONE);
+        }
+        sqlite3_finalize(ins);
+        const auto column = [db](const char* sql) {
+            QList<int> values;
+            sqlite3_stmt* stmt = nullptr;
+            if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) return QList<int>{-1};
+            while (sqlite3_step(stmt) == SQLITE_ROW) values << sqlite3_column_int(stmt, 0);
+            sqlite3_finalize(stmt);
+            return values;
+        };
+        const QList<int> expected = column("SELECT m FROM c ORDER BY rowid");
+        QCOMPARE(column("SELECT t LIKE p ESCAPE e FROM c ORDER BY rowid"), expected);
+        QCOMPARE(column("SELECT t LIKE p ESCAPE '!' FROM c WHERE e = '!' ORDER BY rowid"),
+                 column("SELECT m FROM c WHERE e = '!' ORDER BY rowid"));
+        QCOMPARE(column("SELECT t LIKE '%ΔΙΑΓΩΝΙΣΜ%' FROM c ORDER BY rowid"),
+                 column("SELECT literal FROM c ORDER BY rowid"));
+        // One pattern, the escape changing.
+        QCOMPARE(column("SELECT column1 LIKE '50!%' ESCAPE column2 FROM (VALUES ('50%', '!'), ('50%', '#'),"
+                        " ('50!x', '#'), ('50!x', '!'))"),
+                 (QList<int>{1, 0, 1, 0}));
+    }
 }
 
 // Bytes that are not well-formed UTF-8 compare on the UTF-8 entry point as their UTF-16 by
@@ -181,6 +240,7 @@ void tst_GreekFold::malformedUtf8() {
     sqlite3_close(db);
     const auto sign = [](int c) { return (c > 0) - (c < 0); };
     for (int i = 0; i < utf8.size(); ++i) {
+        QCOMPARE(GreekFold::fromSqliteUtf8(utf8[i].constData(), utf8[i].size()), utf16[i]);
         for (int j = 0; j < utf8.size(); ++j) {
             QCOMPARE(sign(GreekFold::compareUtf8(utf8[i].constData(), utf8[i].size(), utf8[j].constData(),
                                                  utf8[j].size())),

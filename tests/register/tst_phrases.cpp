@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "GridModel.h"
+#include "ListRecordset.h"
 #include "MsgBox.h"
 #include "RegisterDatabase.h"
 #include "SettingsStore.h"
@@ -329,6 +331,34 @@ private slots:
         clickHeader(*dlg);
         typeText(dlg->txt[0], QStringLiteral("αλ"));
         QCOMPARE(gridTexts(*dlg), (QStringList{"Άλφα Βήτα", "αλεύρι"}));
+    }
+
+    // A long list is read as the grid shows it: the first screen and the keys at once, the rows as
+    // it scrolls; every phrase is there, in order.
+    void longList_data() { TestDatabase::addBackendRows(); }
+    void longList() {
+        TEST_REGISTER(db);
+        modDeclare::gConn = db.conn();
+        QStringList rows, values;
+        for (int i = 1; i <= 1000; ++i) {
+            rows << QStringLiteral("Φράση %1").arg(i, 4, 10, QLatin1Char('0'));
+            values << QLatin1Char('(') + StrHelper::SqlValue(rows.last()) + QLatin1Char(')');
+        }
+        QVERIFY(
+            db.conn()->Execute(QStringLiteral("INSERT INTO L_PHRASES (DESCR) VALUES ") + values.join(',')));
+        auto dlg = picker(db, {});
+        QVERIFY(dlg);
+        QTRY_COMPARE(dlg->tdbg->model()->rowCount(), rows.size());
+        const auto* grid = qobject_cast<const GridModel*>(dlg->tdbg->model());
+        QVERIFY(grid);
+        const auto list = std::dynamic_pointer_cast<const ListRecordset>(grid->source());
+        QVERIFY(list);
+        QVERIFY2(list->mostRowsHeld() < 300, qPrintable(QString::number(list->mostRowsHeld())));
+        dlg->tdbg->scrollToBottom();
+        QCOMPARE(gridTexts(*dlg), rows);
+        dlg->tdbg->setCurrentIndex(grid->index(rows.size() - 1, 0));
+        QCOMPARE(dlg->Phrase(), rows.last());
+        QVERIFY(MsgBoxHook::Log().isEmpty());
     }
 
     // A statement that fails is reported, and the window stays open for another try.
