@@ -21,6 +21,7 @@
 
 #include "App.h"
 #include "Err.h"
+#include "NewVersionCheckFor.h"
 #include "RegisterSchema.h"
 #include "SqliteTextIndex.h"
 
@@ -190,6 +191,14 @@ qint64 requireRows(const ConnectionPtr& conn, qint64 rows) {
     return found;
 }
 
+bool hasAnswerDates(const ConnectionPtr& conn) {
+    QSqlQuery q(conn->database());
+    if (!q.exec(conn->dialect().adapt(
+            QStringLiteral("SELECT TOP 1 ID FROM PROTOCOL WHERE HMER_APANT IS NOT NULL"))))
+        die(q.lastError().text());
+    return q.next();
+}
+
 void addTextIndex(const ConnectionPtr& conn) {
     if (conn->backend() != Backend::SQLite) return;
     QSqlQuery q(conn->database());
@@ -205,6 +214,32 @@ void addTextIndex(const ConnectionPtr& conn) {
         if (!conn->Execute(sql)) die(conn->LastErrorText());
     if (!conn->CommitTrans()) die(conn->LastErrorText());
     out() << "  added the text index in " << t.elapsed() / 1000.0 << " s" << Qt::endl;
+}
+
+double addDateIndexes(const ConnectionPtr& conn) {
+    const bool pg = conn->backend() == Backend::PostgreSQL;
+    QSqlQuery q(conn->database());
+    if (!q.exec(pg ? QStringLiteral("SELECT upper(indexname) FROM pg_indexes"
+                                    " WHERE schemaname = current_schema() AND tablename = 'protocol'")
+                   : QStringLiteral("SELECT upper(name) FROM sqlite_master WHERE type = 'index'"
+                                    " AND upper(tbl_name) = 'PROTOCOL'")))
+        die(q.lastError().text());
+    QStringList have, statements;
+    while (q.next()) have << q.value(0).toString();
+    for (const QString& c : NewVersionCheckFor::DateIndexedColumns())
+        if (!have.contains(QStringLiteral("IX_PROTOCOL_") + c))
+            statements << NewVersionCheckFor::DateIndexSql(c);
+    if (statements.isEmpty()) return -1;
+    QElapsedTimer t;
+    t.start();
+    if (!conn->BeginTrans()) die(conn->LastErrorText());
+    for (const QString& sql : statements)
+        if (!conn->Execute(sql)) die(conn->LastErrorText());
+    if (!conn->CommitTrans()) die(conn->LastErrorText());
+    const double ms = t.nsecsElapsed() / 1e6;
+    if (pg) QSqlQuery(conn->database()).exec(QStringLiteral("ANALYZE PROTOCOL"));
+    out() << "  added the indexes on the incoming and the answer date in " << ms / 1000.0 << " s" << Qt::endl;
+    return ms;
 }
 
 QStringList psqlArgs(const QString& server, const QString& user, const QString& database) {

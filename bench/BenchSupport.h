@@ -40,9 +40,15 @@ QString defaultDb();
 // The entries of the register's PROTOCOL; ends the program when they are not `rows`, saying how
 // to make one of that size: a bench never times a register of another size than it names.
 qint64 requireRows(const ConnectionPtr& conn, qint64 rows);
+// Whether the register's entries carry answer dates (bench_list's registers made before them do not).
+bool hasAnswerDates(const ConnectionPtr& conn);
 // Gives an SQLite register made before it the trigram index of its folded texts, as the schema
 // upgrade does.
 void addTextIndex(const ConnectionPtr& conn);
+// Gives a register made before them the indexes on the incoming and the answer date, as the schema
+// upgrade does; the ms they took (on PostgreSQL other users' saves wait that long), or -1 when it
+// had them.
+double addDateIndexes(const ConnectionPtr& conn);
 // psql's connection arguments for the server ("host:port"), user and database.
 QStringList psqlArgs(const QString& server, const QString& user, const QString& database);
 // Runs the statements through psql, timed by psql itself (\timing: the statements alone, without

@@ -87,14 +87,15 @@ QList<int> typeIds(const ConnectionPtr& conn) {
 
 QString insertSql(int rows) {
     QString sql = QStringLiteral(
-        "INSERT INTO PROTOCOL (ETOS, PROT_AA, HMEROM, APO, EIS_TYPOS_ID, PROT_EIS, HMER_EIS, PROS,"
-        " EX_TYPOS_ID, THEMA, MODFLAG, MODUSER) VALUES ");
+        "INSERT INTO PROTOCOL (ETOS, PROT_AA, HMEROM, APO, EIS_TYPOS_ID, PROT_EIS, HMER_EIS, HMER_APANT,"
+        " PROS, EX_TYPOS_ID, THEMA, MODFLAG, MODUSER) VALUES ");
     for (int i = 0; i < rows; ++i)
-        sql += (i ? QStringLiteral(",") : QString()) + QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?)");
+        sql += (i ? QStringLiteral(",") : QString()) + QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?,?)");
     return sql;
 }
 
-// N entries spread evenly over kYears years, numbered per year in date order.
+// N entries spread evenly over kYears years, numbered per year in date order; every second
+// incoming entry answered within a month (without drawing, so that the other values stay as they were).
 void fill(const ConnectionPtr& conn, int rows) {
     QElapsedTimer timer;
     timer.start();
@@ -109,7 +110,7 @@ void fill(const ConnectionPtr& conn, int rows) {
     const int perYear = (rows + kYears - 1) / kYears;
     int done = 0, inBatch = 0, inTrans = 0;
     QVariantList pending;
-    pending.reserve(kBatchRows * 12);
+    pending.reserve(kBatchRows * 13);
     auto flush = [&](bool commit) {
         if (inBatch > 0) {
             QSqlQuery tail(db);
@@ -139,6 +140,7 @@ void fill(const ConnectionPtr& conn, int rows) {
                     << (incoming ? QVariant(types.at(int(rng() % unsigned(types.size())))) : QVariant())
                     << (incoming ? QVariant(QString::number(rng() % 90000 + 1000)) : QVariant())
                     << (incoming ? QVariant(day.addDays(-int(rng() % 10))) : QVariant())
+                    << (incoming && aa % 2 == 0 ? QVariant(day.addDays(aa % 30)) : QVariant())
                     << (incoming ? QVariant() : QVariant(pick(kPros)))
                     << (incoming ? QVariant() : QVariant(types.at(int(rng() % unsigned(types.size())))))
                     << thema.trimmed() << QString(rng() % 100 == 0 ? QLatin1Char('D') : QLatin1Char('N'))
@@ -155,13 +157,19 @@ void fill(const ConnectionPtr& conn, int rows) {
                   seconds * 1000, 0, QStringLiteral("insert cost"));
 }
 
+void upgradeTimed(const QString& what, double ms) {
+    if (ms >= 0) summary().add(what, ms, 0, QString());
+}
+
 ConnectionPtr sqliteRegister(const QString& path, int rows) {
     if (QFileInfo::exists(path)) {
         ConnectionPtr conn = openConn(QStringLiteral("SQLite"), QStringLiteral("localhost"), path);
-        // Only a register of the size asked for: another would time other lists than it says.
-        if (conn->IsOpen() && countRows(conn) == rows) {
+        // Only a register of the size asked for, as this program fills it: another would time other
+        // lists than it says.
+        if (conn->IsOpen() && countRows(conn) == rows && hasAnswerDates(conn)) {
             out() << "  reusing " << path << Qt::endl;
             addTextIndex(conn);
+            upgradeTimed(QStringLiteral("SQLite upgrade: date indexes"), addDateIndexes(conn));
             return conn;
         }
         conn->Close();
@@ -207,9 +215,10 @@ ConnectionPtr pgRegister(const QString& server, const QString& user, const QStri
         die(q.lastError().text());
     if (q.next()) {
         ConnectionPtr conn = openConn(QStringLiteral("PostgreSQL"), server, name, user);
-        if (conn->IsOpen() && countRows(conn) == rows) {
+        if (conn->IsOpen() && countRows(conn) == rows && hasAnswerDates(conn)) {
             out() << "  reusing database " << name << " on " << server << Qt::endl;
             addFoldedColumns(conn);
+            upgradeTimed(QStringLiteral("PostgreSQL upgrade: date indexes"), addDateIndexes(conn));
             return conn;
         }
         conn->Close();

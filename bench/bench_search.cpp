@@ -138,6 +138,9 @@ QList<Search> searches() {
          [](frmProtocol& f) { f.dtSearch[0]->SetValue(QDate(2024, 12, 1)); }},
         {QStringLiteral("date range a year"), range(0, QDate(2023, 1, 1), QDate(2023, 12, 31))},
         {QStringLiteral("incoming date December"), range(2, QDate(2024, 12, 1), QDate(2024, 12, 31))},
+        {QStringLiteral("incoming date a year"), range(2, QDate(2023, 1, 1), QDate(2023, 12, 31))},
+        {QStringLiteral("answer date December"), range(4, QDate(2024, 12, 1), QDate(2024, 12, 31))},
+        {QStringLiteral("answer date a year"), range(4, QDate(2023, 1, 1), QDate(2023, 12, 31))},
     };
 }
 
@@ -227,6 +230,7 @@ void measure(const QString& backend, const ConnectionPtr& conn, int max, const Q
     SqlDialect::setActive(conn->backend());
     addDepartments(conn);
     addTextIndex(conn);
+    addDateIndexes(conn);
     for (const Search& s : searches()) {
         const std::unique_ptr<frmProtocol> form = searchForm(s);
         struct Timed {
@@ -346,6 +350,11 @@ int main(int argc, char* argv[]) {
           << Qt::endl;
     ConnectionPtr lite = mustOpen(QStringLiteral("SQLite"), QStringLiteral("localhost"), p.value(dbOpt));
     QString sizes = QStringLiteral("register: SQLite %1 entries").arg(requireRows(lite, rows));
+    const auto requireAnswers = [](const ConnectionPtr& conn) {
+        if (!hasAnswerDates(conn))
+            die(QStringLiteral("the register has no answer dates: run bench_list again"));
+    };
+    requireAnswers(lite);
     measure(QStringLiteral("SQLite"), lite, max);
     containsScan(lite, p.value(dbOpt));
     // Opened only now: the dialect and its probes are those of the last connection opened.
@@ -353,6 +362,7 @@ int main(int argc, char* argv[]) {
     if (p.isSet(pgOpt)) {
         pg = mustOpen(QStringLiteral("PostgreSQL"), p.value(pgOpt), p.value(pgDbOpt), p.value(pgUserOpt));
         sizes += QStringLiteral(", PostgreSQL %1 entries").arg(requireRows(pg, rows));
+        requireAnswers(pg);
         measure(QStringLiteral("PostgreSQL"), pg, max, psqlArgs(p.value(pgOpt), p.value(pgUserOpt), p.value(pgDbOpt)));
     }
     summary().note(sizes);

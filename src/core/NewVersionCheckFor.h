@@ -59,6 +59,15 @@ void UpgradeFoldedColumns();
 // (SqliteTextIndex), filled from the entries there, with the triggers that keep it. A failure is
 // shown in the upgrade error box and undone with the transaction.
 void UpgradeTextIndex();
+// The entry's dates besides its own that the search page reads in ranges: the incoming
+// document's and the answer's.
+const QStringList& DateIndexedColumns();
+// The index on such a column (with PROT_AA, the list's order), by which a range of it is read
+// without reading every entry; the installation program makes the same.
+QString DateIndexSql(const QString& column);
+// SQLite and PostgreSQL: gives a register made before them the date indexes it lacks, once the
+// steps are done. A failure is shown in the upgrade error box and undone with the transaction.
+void UpgradeDateIndexes();
 // The searched columns (PgFoldedColumns) among `columns` whose folded copy is not among them.
 QStringList MissingFoldedColumns(const QStringList& columns);
 

@@ -479,6 +479,54 @@ private slots:
         verifyGoesOn(conn);
     }
 
+    // A register made before the indexes on the incoming and the answer date gets those it lacks;
+    // one that cannot be made (its name is taken) leaves neither, with the box, and the start after
+    // the obstacle is gone makes both.
+    void dateIndexesOnOlderRegister_data() {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<QString>("before");  // run on the older register first
+        QTest::addColumn<bool>("fails");
+        for (const Backend b : TestDatabase::configuredBackends()) {
+            const QByteArray tag = TestDatabase::backendTag(b).toLatin1();
+            QTest::newRow(QByteArray(tag + " made").constData()) << b << QString() << false;
+            QTest::newRow(QByteArray(tag + " one there").constData())
+                << b << NewVersionCheckFor::DateIndexSql(QStringLiteral("HMER_EIS")) << false;
+            QTest::newRow(QByteArray(tag + " name taken").constData())
+                << b << QStringLiteral("CREATE TABLE IX_PROTOCOL_HMER_APANT (ID integer)") << true;
+        }
+    }
+    void dateIndexesOnOlderRegister() {
+        QFETCH(Backend, backend);
+        QFETCH(QString, before);
+        QFETCH(bool, fails);
+        TestDatabase db(backend);
+        QVERIFY(db.ok());
+        const ConnectionPtr conn = db.conn();
+        QVERIFY2(makeOlderRegister(db), qPrintable(conn->LastErrorText()));
+        if (!before.isEmpty()) QVERIFY2(conn->Execute(before), qPrintable(conn->LastErrorText()));
+        const auto indexes = [&] {
+            QStringList found;
+            for (const QString& c : NewVersionCheckFor::DateIndexedColumns())
+                if (indexExists(conn, QStringLiteral("IX_PROTOCOL_") + c)) found << c;
+            return found;
+        };
+
+        upgrade(conn);
+        if (fails) {
+            checkBox(QStringLiteral("IX_PROTOCOL_HMER_APANT"));
+            QCOMPARE(indexes(), QStringList());
+            verifyGoesOn(conn);
+            QVERIFY(conn->Execute(QStringLiteral("DROP TABLE IX_PROTOCOL_HMER_APANT")));
+            upgrade(conn);
+        }
+        QVERIFY(MsgBoxHook::Log().isEmpty());
+        QCOMPARE(indexes(), NewVersionCheckFor::DateIndexedColumns());
+        TestDatabase installed(backend);
+        QVERIFY(createRegister(installed));
+        QCOMPARE(shapeOf(conn), shapeOf(installed.conn()));
+        verifyGoesOn(conn);
+    }
+
     // The upgrade's trigger dates a changed filing location with the server's clock and marks it 'M';
     // a new row takes the defaults. Recursive triggers must not make the trigger loop.
     void filingLocationTrigger_data() {

@@ -127,6 +127,8 @@ private slots:
     void seedRows();
     void failureLeavesNothing_data() { TestDatabase::addBackendRows(); }
     void failureLeavesNothing();
+    void dateRangeReadThroughItsIndex_data();
+    void dateRangeReadThroughItsIndex();
 };
 
 void tst_Schema::objectsExist_data() {
@@ -394,6 +396,36 @@ void tst_Schema::failureLeavesNothing() {
     QVERIFY(c->Execute("DROP TABLE PARAM"));
     QVERIFY2(RegisterSchema::Create(c, {}, &error), qPrintable(error));
     QVERIFY(objects(db).contains("PROTOCOL"));
+}
+
+// A range of each date the search page asks for is read through that date's index, also in the
+// order no index gives (PROT_AA+0, a range late in a year): not by reading every entry.
+void tst_Schema::dateRangeReadThroughItsIndex_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("column");
+    for (const Backend b : TestDatabase::configuredBackends())
+        for (const char* column : {"HMEROM", "HMER_EIS", "HMER_APANT"})
+            QTest::newRow(qPrintable(TestDatabase::backendTag(b) + " " + column))
+                << TestDatabase::backendTag(b) << QString::fromLatin1(column);
+}
+
+void tst_Schema::dateRangeReadThroughItsIndex() {
+    QFETCH(QString, column);
+    TEST_REGISTER(db);
+    const ConnectionPtr c = db.conn();
+    const bool pg = db.backend() == Backend::PostgreSQL;
+    // The table is empty: PostgreSQL would rightly read it whole.
+    if (pg) QVERIFY(c->Execute("SET enable_seqscan = off"));
+    const QString sql = QStringLiteral(
+                            "SELECT ID FROM PROTOCOL WHERE %1 >= '2024-12-01' AND %1 < '2025-01-01'"
+                            " ORDER BY PROT_AA+0, ID LIMIT 100")
+                            .arg(column);
+    QStringList plan;
+    Recordset rs;
+    QVERIFY(rs.Open((pg ? "EXPLAIN " : "EXPLAIN QUERY PLAN ") + sql, c));
+    for (; !rs.Eof(); rs.MoveNext()) plan << rs.Value(rs.FieldCount() - 1).toString();
+    QVERIFY2(plan.join('\n').contains("IX_PROTOCOL_" + column, Qt::CaseInsensitive),
+             qPrintable(plan.join('\n')));
 }
 
 QTEST_GUILESS_MAIN(tst_Schema)
