@@ -79,22 +79,27 @@ bool OwnCluster::startWatchdog() {
     if (::geteuid() == 0) stopCmd = QStringLiteral("runuser -u postgres -- ") + stopCmd;
     const QString dir = shellQuoted(m_dir.path());
     // A result nobody reads any more (the test is gone) must not end the shell by SIGPIPE.
-    const QString text = QStringLiteral("trap '' PIPE; cd ") + dir +
-                         QStringLiteral(" || exit; while IFS= read -r line; do (eval \"$line\") </dev/null 3>&-; "
-                                        "echo $? >&3; done; ") +
-                         stopCmd + QStringLiteral("; cd / && rm -rf ") + dir;
+    // "lock FILE" takes the port's lock on descriptor 8 of the shell itself (a new one lets the
+    // last go). The server inherits it, so the port stays taken while the shell or the server
+    // lives: a start that ends after the test died never finds its port given to another test.
+    const QString text =
+        QStringLiteral("trap '' PIPE; cd ") + dir +
+        QStringLiteral(" || exit; while IFS= read -r line; do case $line in "
+                       "'lock '*) f=${line#lock }; exec 8>&-; "
+                       // a redirection that fails on exec would end the shell: try only a file it may open
+                       "if [ -w \"$f\" ] || { [ ! -e \"$f\" ] && [ -w \"${f%/*}\" ]; }; "
+                       "then exec 8>>\"$f\"; flock -n 8; echo $? >&3; else echo 1 >&3; fi;; "
+                       "*) (eval \"$line\") </dev/null 3>&-; echo $? >&3;; esac; done; ") +
+        stopCmd + QStringLiteral("; cd / && rm -rf ") + dir;
     return m_watchdog.start(text.toLocal8Bit().constData(), true);
 }
 
 bool OwnCluster::start() {
     for (int port = m_port ? m_port : 54600; port < 54700; ++port) {
-        if (!m_port) {
-            auto lock = std::make_unique<QLockFile>(
-                QDir(lockFolder()).filePath(QStringLiteral("protocol-owncluster-%1.lock").arg(port)));
-            lock->setStaleLockTime(0);
-            if (!lock->tryLock(0)) continue;
-            m_portLock = std::move(lock);
-        }
+        if (!m_port &&
+            !ask(QStringLiteral("lock ") +
+                 QDir(lockFolder()).filePath(QStringLiteral("protocol-owncluster-%1.lock").arg(port))))
+            continue;
         const QString options = QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off")
                                     .arg(port)
                                     .arg(m_dir.path());
@@ -106,7 +111,6 @@ bool OwnCluster::start() {
             return true;
         }
         if (m_port) return false;  // the port it had must serve again
-        m_portLock.reset();
     }
     return false;
 }
@@ -135,6 +139,10 @@ bool OwnCluster::run(const QString& program, const QStringList& args) const {
     QString line = ::geteuid() == 0 ? QStringLiteral("runuser -u postgres -- ") : QString();
     line += shellQuoted(program);
     for (const QString& a : args) line += QLatin1Char(' ') + shellQuoted(a);
+    return ask(line);
+}
+
+bool OwnCluster::ask(const QString& line) const {
     const QByteArray bytes = line.toLocal8Bit() + '\n';
     if (m_watchdog.input < 0 || ::write(m_watchdog.input, bytes.constData(), bytes.size()) != bytes.size())
         return false;

@@ -2,7 +2,6 @@
 
 #include <sys/types.h>
 
-#include <QLockFile>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -46,14 +45,14 @@ public:
 private:
     QString data() const;
     bool run(const QString& program, const QStringList& args) const;
+    // Sends a line to the watchdog; true when what it did succeeded.
+    bool ask(const QString& line) const;
     bool startWatchdog();
     QTemporaryDir m_dir;
     int m_port = 0;
-    // Held while the cluster owns its port, so that another test's cluster never takes it while
-    // this one is stopped.
-    std::unique_ptr<QLockFile> m_portLock;
     bool m_started = false;
-    // Runs the cluster's commands; the end of its input, at our exit, makes it stop the cluster
+    // Runs the cluster's commands and holds its port's lock (while the cluster is stopped too, so
+    // that another test's cluster never takes the port); the end of its input, at our exit, makes it stop the cluster
     // and remove the folder.
     Watchdog m_watchdog;
 };
