@@ -222,7 +222,7 @@ double addDateIndexes(const ConnectionPtr& conn) {
     if (!q.exec(NewVersionCheckFor::DateIndexCatalogueSql(conn->backend()))) die(q.lastError().text());
     QStringList have;
     while (q.next()) have << q.value(0).toString().toUpper();
-    const QStringList statements = NewVersionCheckFor::MissingDateIndexesSql(have);
+    const QStringList statements = NewVersionCheckFor::MissingDateIndexesSql(have, conn->backend());
     if (statements.isEmpty()) return -1;
     QElapsedTimer t;
     t.start();

@@ -400,7 +400,17 @@ const QStringList& DateIndexedColumns() {
     return columns;
 }
 
-QString DateIndexSql(const QString& column) {
+namespace {
+// PostgreSQL keeps the entry date's index on the date alone: there PROT_AA in it made a December
+// of one year slower (1,000,000 entries: 12-18 ms against 6-10 ms) and no range faster.
+bool onDateAlone(const QString& column, Backend backend) {
+    return backend == Backend::PostgreSQL && column == QLatin1String("HMEROM");
+}
+}  // namespace
+
+QString DateIndexSql(const QString& column, Backend backend) {
+    if (onDateAlone(column, backend))
+        return QStringLiteral("CREATE INDEX IX_PROTOCOL_%1 ON PROTOCOL (%1)").arg(column);
     // With the list's order in it, a range's keys are sorted from the index alone: SQLite then
     // reads no entry for them (a year of incoming dates, 1,000,000 entries: 14 ms against 54 ms).
     return QStringLiteral("CREATE INDEX IX_PROTOCOL_%1 ON PROTOCOL (%1, PROT_AA)").arg(column);
@@ -416,7 +426,7 @@ QString DateIndexCatalogueSql(Backend backend) {
         " WHERE type = 'index' AND upper(tbl_name) = 'PROTOCOL'");
 }
 
-QStringList MissingDateIndexesSql(const QStringList& indexes) {
+QStringList MissingDateIndexesSql(const QStringList& indexes, Backend backend) {
     QStringList statements;
     for (const QString& c : DateIndexedColumns()) {
         const QString name = QStringLiteral("IX_PROTOCOL_") + c;
@@ -424,10 +434,10 @@ QStringList MissingDateIndexesSql(const QStringList& indexes) {
         const auto found = std::find_if(indexes.cbegin(), indexes.cend(),
                                         [&prefix](const QString& i) { return i.startsWith(prefix); });
         if (found == indexes.cend()) {
-            statements << DateIndexSql(c);
-        } else if (found->mid(prefix.size()).toInt() < 2) {
+            statements << DateIndexSql(c, backend);
+        } else if (!onDateAlone(c, backend) && found->mid(prefix.size()).toInt() < 2) {
             // The entry date's index was on the date alone: the wider one replaces it.
-            statements << QStringLiteral("DROP INDEX ") + name << DateIndexSql(c);
+            statements << QStringLiteral("DROP INDEX ") + name << DateIndexSql(c, backend);
         }
     }
     return statements;
@@ -451,7 +461,7 @@ void UpgradeDateIndexes() {
         return;
     // On PostgreSQL the build keeps other users from saving until it commits (about a second at
     // 1,000,000 entries); a concurrent build cannot run in the step's transaction.
-    const QStringList statements = MissingDateIndexesSql(indexes);
+    const QStringList statements = MissingDateIndexesSql(indexes, gConn->backend());
     if (!statements.isEmpty()) runShown(statements);
 }
 

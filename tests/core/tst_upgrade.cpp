@@ -484,8 +484,8 @@ private slots:
         verifyGoesOn(conn);
     }
 
-    // A register made before the date indexes gets those it lacks, and the entry date's index on
-    // the date alone made again with PROT_AA; one that cannot be made (its name is taken) leaves
+    // A register made before the date indexes gets those it lacks, and on SQLite the entry date's
+    // index on the date alone made again with PROT_AA; one that cannot be made (its name is taken) leaves
     // the indexes as they were, with the box, and the start after the obstacle is gone makes them.
     // A later start changes nothing.
     void dateIndexesOnOlderRegister_data() {
@@ -496,11 +496,11 @@ private slots:
             const QByteArray tag = TestDatabase::backendTag(b).toLatin1();
             QTest::newRow(QByteArray(tag + " made").constData()) << b << QStringList() << false;
             QTest::newRow(QByteArray(tag + " one there").constData())
-                << b << QStringList{NewVersionCheckFor::DateIndexSql(QStringLiteral("HMER_EIS"))} << false;
-            QTest::newRow(QByteArray(tag + " entry date's wide").constData())
+                << b << QStringList{NewVersionCheckFor::DateIndexSql(QStringLiteral("HMER_EIS"), b)} << false;
+            QTest::newRow(QByteArray(tag + " entry date's as installed").constData())
                 << b
                 << QStringList{QStringLiteral("DROP INDEX IX_PROTOCOL_HMEROM"),
-                               NewVersionCheckFor::DateIndexSql(QStringLiteral("HMEROM"))}
+                               NewVersionCheckFor::DateIndexSql(QStringLiteral("HMEROM"), b)}
                 << false;
             QTest::newRow(QByteArray(tag + " name taken").constData())
                 << b << QStringList{QStringLiteral("CREATE TABLE IX_PROTOCOL_HMER_APANT (ID integer)")} << true;
@@ -539,7 +539,7 @@ private slots:
             upgrade(conn);
             QVERIFY(MsgBoxHook::Log().isEmpty());
             QCOMPARE(shapeOf(conn), shapeOf(installed.conn()));
-            QCOMPARE(NewVersionCheckFor::MissingDateIndexesSql(dateIndexes()), QStringList());
+            QCOMPARE(NewVersionCheckFor::MissingDateIndexesSql(dateIndexes(), backend), QStringList());
         }
         verifyGoesOn(conn);
     }

@@ -147,7 +147,7 @@ QStringList protocolTable(const Ddl& d, bool pre) {
         out << d.index("IX_PROTOCOL_HMEROM", "PROTOCOL", "HMEROM");
     else
         for (const QString& c : NewVersionCheckFor::DateIndexedColumns())
-            out << NewVersionCheckFor::DateIndexSql(c);
+            out << NewVersionCheckFor::DateIndexSql(c, d.pg() ? Backend::PostgreSQL : Backend::SQLite);
     // The lists are ordered by PROT_AA across years. Read in that order, a search stops at the
     // list's limit instead of sorting every match (SQLite, 1,000,000 entries: 0.5 s → 0.04 s).
     if (!d.pg()) {
