@@ -219,16 +219,10 @@ void addTextIndex(const ConnectionPtr& conn) {
 double addDateIndexes(const ConnectionPtr& conn) {
     const bool pg = conn->backend() == Backend::PostgreSQL;
     QSqlQuery q(conn->database());
-    if (!q.exec(pg ? QStringLiteral("SELECT upper(indexname) FROM pg_indexes"
-                                    " WHERE schemaname = current_schema() AND tablename = 'protocol'")
-                   : QStringLiteral("SELECT upper(name) FROM sqlite_master WHERE type = 'index'"
-                                    " AND upper(tbl_name) = 'PROTOCOL'")))
-        die(q.lastError().text());
-    QStringList have, statements;
-    while (q.next()) have << q.value(0).toString();
-    for (const QString& c : NewVersionCheckFor::DateIndexedColumns())
-        if (!have.contains(QStringLiteral("IX_PROTOCOL_") + c))
-            statements << NewVersionCheckFor::DateIndexSql(c);
+    if (!q.exec(NewVersionCheckFor::DateIndexCatalogueSql(conn->backend()))) die(q.lastError().text());
+    QStringList have;
+    while (q.next()) have << q.value(0).toString().toUpper();
+    const QStringList statements = NewVersionCheckFor::MissingDateIndexesSql(have, conn->backend());
     if (statements.isEmpty()) return -1;
     QElapsedTimer t;
     t.start();
@@ -238,7 +232,7 @@ double addDateIndexes(const ConnectionPtr& conn) {
     if (!conn->CommitTrans()) die(conn->LastErrorText());
     const double ms = t.nsecsElapsed() / 1e6;
     if (pg) QSqlQuery(conn->database()).exec(QStringLiteral("ANALYZE PROTOCOL"));
-    out() << "  added the indexes on the incoming and the answer date in " << ms / 1000.0 << " s" << Qt::endl;
+    out() << "  added or widened the date indexes in " << ms / 1000.0 << " s" << Qt::endl;
     return ms;
 }
 

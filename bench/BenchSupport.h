@@ -45,8 +45,8 @@ bool hasAnswerDates(const ConnectionPtr& conn);
 // Gives an SQLite register made before it the trigram index of its folded texts, as the schema
 // upgrade does.
 void addTextIndex(const ConnectionPtr& conn);
-// Gives a register made before them the indexes on the incoming and the answer date, as the schema
-// upgrade does; the ms they took (on PostgreSQL other users' saves wait that long), or -1 when it
+// Gives a register made before them the date indexes it lacks or has on the date alone, as the
+// schema upgrade does; the ms they took (on PostgreSQL other users' saves wait that long), or -1 when it
 // had them.
 double addDateIndexes(const ConnectionPtr& conn);
 // psql's connection arguments for the server ("host:port"), user and database.

@@ -1,5 +1,7 @@
 #include "NewVersionCheckFor.h"
 
+#include <algorithm>
+
 #include "Err.h"
 #include "MsgBox.h"
 #include "Screen.h"
@@ -393,14 +395,52 @@ void UpgradeTextIndex() {
 }
 
 const QStringList& DateIndexedColumns() {
-    static const QStringList columns{QStringLiteral("HMER_EIS"), QStringLiteral("HMER_APANT")};
+    static const QStringList columns{QStringLiteral("HMEROM"), QStringLiteral("HMER_EIS"),
+                                     QStringLiteral("HMER_APANT")};
     return columns;
 }
 
-QString DateIndexSql(const QString& column) {
+namespace {
+// PostgreSQL keeps the entry date's index on the date alone: there PROT_AA in it made a December
+// of one year slower (1,000,000 entries: 12-18 ms against 6-10 ms) and no range faster.
+bool onDateAlone(const QString& column, Backend backend) {
+    return backend == Backend::PostgreSQL && column == QLatin1String("HMEROM");
+}
+}  // namespace
+
+QString DateIndexSql(const QString& column, Backend backend) {
+    if (onDateAlone(column, backend))
+        return QStringLiteral("CREATE INDEX IX_PROTOCOL_%1 ON PROTOCOL (%1)").arg(column);
     // With the list's order in it, a range's keys are sorted from the index alone: SQLite then
     // reads no entry for them (a year of incoming dates, 1,000,000 entries: 14 ms against 54 ms).
     return QStringLiteral("CREATE INDEX IX_PROTOCOL_%1 ON PROTOCOL (%1, PROT_AA)").arg(column);
+}
+
+QString DateIndexCatalogueSql(Backend backend) {
+    if (backend == Backend::PostgreSQL)
+        return QStringLiteral(
+            "SELECT c.relname || ' ' || i.indnatts FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid"
+            " WHERE i.indrelid = to_regclass('protocol')");
+    return QStringLiteral(
+        "SELECT name || ' ' || (SELECT count(*) FROM pragma_index_info(m.name)) FROM sqlite_master m"
+        " WHERE type = 'index' AND upper(tbl_name) = 'PROTOCOL'");
+}
+
+QStringList MissingDateIndexesSql(const QStringList& indexes, Backend backend) {
+    QStringList statements;
+    for (const QString& c : DateIndexedColumns()) {
+        const QString name = QStringLiteral("IX_PROTOCOL_") + c;
+        const QString prefix = name + QLatin1Char(' ');
+        const auto found = std::find_if(indexes.cbegin(), indexes.cend(),
+                                        [&prefix](const QString& i) { return i.startsWith(prefix); });
+        if (found == indexes.cend()) {
+            statements << DateIndexSql(c, backend);
+        } else if (!onDateAlone(c, backend) && found->mid(prefix.size()).toInt() < 2) {
+            // The entry date's index was on the date alone: the wider one replaces it.
+            statements << QStringLiteral("DROP INDEX ") + name << DateIndexSql(c, backend);
+        }
+    }
+    return statements;
 }
 
 void UpgradeDateIndexes() {
@@ -414,20 +454,14 @@ void UpgradeDateIndexes() {
                                 " WHERE table_schema = current_schema() AND table_name = 'protocol'")
                : QStringLiteral("SELECT name FROM pragma_table_info('PROTOCOL')"),
             &columns) ||
-        !catalogueNames(pg ? QStringLiteral("SELECT indexname FROM pg_indexes"
-                                            " WHERE schemaname = current_schema() AND tablename = 'protocol'")
-                           : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"
-                                            " AND upper(tbl_name) = 'PROTOCOL'"),
-                        &indexes))
+        !catalogueNames(DateIndexCatalogueSql(gConn->backend()), &indexes))
         return;
     // After the steps, as the folds: a register whose steps are still due gets them at a later start.
     if (!columns.contains(QStringLiteral("THEMA_EX")) || !columns.contains(QStringLiteral("ARXEIOTHETHSH")))
         return;
-    QStringList statements;
-    for (const QString& c : DateIndexedColumns())
-        if (!indexes.contains(QStringLiteral("IX_PROTOCOL_") + c)) statements << DateIndexSql(c);
     // On PostgreSQL the build keeps other users from saving until it commits (about a second at
     // 1,000,000 entries); a concurrent build cannot run in the step's transaction.
+    const QStringList statements = MissingDateIndexesSql(indexes, gConn->backend());
     if (!statements.isEmpty()) runShown(statements);
 }
 

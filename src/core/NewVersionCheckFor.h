@@ -59,14 +59,22 @@ void UpgradeFoldedColumns();
 // (SqliteTextIndex), filled from the entries there, with the triggers that keep it. A failure is
 // shown in the upgrade error box and undone with the transaction.
 void UpgradeTextIndex();
-// The entry's dates besides its own that the search page reads in ranges: the incoming
-// document's and the answer's.
+// The entry's dates that the search page reads in ranges: its own, the incoming document's and
+// the answer's.
 const QStringList& DateIndexedColumns();
-// The index on such a column (with PROT_AA, the list's order), by which a range of it is read
-// without reading every entry; the installation program makes the same.
-QString DateIndexSql(const QString& column);
-// SQLite and PostgreSQL: gives a register made before them the date indexes it lacks, once the
-// steps are done. A failure is shown in the upgrade error box and undone with the transaction.
+// The index on such a column on a backend (with PROT_AA, the list's order, but for the entry
+// date's on PostgreSQL), by which a range of it is read without reading every entry; the
+// installation program makes the same.
+QString DateIndexSql(const QString& column, Backend backend);
+// The catalogue query listing PROTOCOL's indexes as "NAME COLUMNS" (its number of columns).
+QString DateIndexCatalogueSql(Backend backend);
+// From that list (upper case), the statements that give PROTOCOL the date indexes it lacks; an
+// index of a date alone (the entry date's, as registers had it) that DateIndexSql makes wider is
+// made again.
+QStringList MissingDateIndexesSql(const QStringList& indexes, Backend backend);
+// SQLite and PostgreSQL: gives a register made before them the date indexes it lacks or has on
+// the date alone, once the steps are done. A failure is shown in the upgrade error box and undone
+// with the transaction.
 void UpgradeDateIndexes();
 // The searched columns (PgFoldedColumns) among `columns` whose folded copy is not among them.
 QStringList MissingFoldedColumns(const QStringList& columns);

@@ -123,6 +123,11 @@ QStringList shapeOf(const ConnectionPtr& conn) {
     return rowsOf(conn, columns.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1, 2")) +
            rowsOf(conn, QStringLiteral("SELECT type, name, tbl_name FROM sqlite_master WHERE type IN"
                                        " ('index', 'trigger') AND lower(tbl_name) IN (%1) ORDER BY 1, 2")
+                            .arg(tables)) +
+           // An index's columns, not only its name.
+           rowsOf(conn, QStringLiteral("SELECT m.name, i.seqno, i.name FROM sqlite_master m,"
+                                       " pragma_index_info(m.name) i WHERE m.type = 'index'"
+                                       " AND lower(m.tbl_name) IN (%1) ORDER BY 1, 2")
                             .arg(tables));
 }
 
@@ -479,51 +484,63 @@ private slots:
         verifyGoesOn(conn);
     }
 
-    // A register made before the indexes on the incoming and the answer date gets those it lacks;
-    // one that cannot be made (its name is taken) leaves neither, with the box, and the start after
-    // the obstacle is gone makes both.
+    // A register made before the date indexes gets those it lacks, and on SQLite the entry date's
+    // index on the date alone made again with PROT_AA; one that cannot be made (its name is taken) leaves
+    // the indexes as they were, with the box, and the start after the obstacle is gone makes them.
+    // A later start changes nothing.
     void dateIndexesOnOlderRegister_data() {
         QTest::addColumn<Backend>("backend");
-        QTest::addColumn<QString>("before");  // run on the older register first
+        QTest::addColumn<QStringList>("before");  // run on the older register first
         QTest::addColumn<bool>("fails");
         for (const Backend b : TestDatabase::configuredBackends()) {
             const QByteArray tag = TestDatabase::backendTag(b).toLatin1();
-            QTest::newRow(QByteArray(tag + " made").constData()) << b << QString() << false;
+            QTest::newRow(QByteArray(tag + " made").constData()) << b << QStringList() << false;
             QTest::newRow(QByteArray(tag + " one there").constData())
-                << b << NewVersionCheckFor::DateIndexSql(QStringLiteral("HMER_EIS")) << false;
+                << b << QStringList{NewVersionCheckFor::DateIndexSql(QStringLiteral("HMER_EIS"), b)} << false;
+            QTest::newRow(QByteArray(tag + " entry date's as installed").constData())
+                << b
+                << QStringList{QStringLiteral("DROP INDEX IX_PROTOCOL_HMEROM"),
+                               NewVersionCheckFor::DateIndexSql(QStringLiteral("HMEROM"), b)}
+                << false;
             QTest::newRow(QByteArray(tag + " name taken").constData())
-                << b << QStringLiteral("CREATE TABLE IX_PROTOCOL_HMER_APANT (ID integer)") << true;
+                << b << QStringList{QStringLiteral("CREATE TABLE IX_PROTOCOL_HMER_APANT (ID integer)")} << true;
         }
     }
     void dateIndexesOnOlderRegister() {
         QFETCH(Backend, backend);
-        QFETCH(QString, before);
+        QFETCH(QStringList, before);
         QFETCH(bool, fails);
         TestDatabase db(backend);
         QVERIFY(db.ok());
         const ConnectionPtr conn = db.conn();
         QVERIFY2(makeOlderRegister(db), qPrintable(conn->LastErrorText()));
-        if (!before.isEmpty()) QVERIFY2(conn->Execute(before), qPrintable(conn->LastErrorText()));
-        const auto indexes = [&] {
-            QStringList found;
-            for (const QString& c : NewVersionCheckFor::DateIndexedColumns())
-                if (indexExists(conn, QStringLiteral("IX_PROTOCOL_") + c)) found << c;
-            return found;
-        };
-
-        upgrade(conn);
-        if (fails) {
-            checkBox(QStringLiteral("IX_PROTOCOL_HMER_APANT"));
-            QCOMPARE(indexes(), QStringList());
-            verifyGoesOn(conn);
-            QVERIFY(conn->Execute(QStringLiteral("DROP TABLE IX_PROTOCOL_HMER_APANT")));
-            upgrade(conn);
-        }
-        QVERIFY(MsgBoxHook::Log().isEmpty());
-        QCOMPARE(indexes(), NewVersionCheckFor::DateIndexedColumns());
+        QVERIFY2(execAll(conn, before), qPrintable(conn->LastErrorText()));
         TestDatabase installed(backend);
         QVERIFY(createRegister(installed));
-        QCOMPARE(shapeOf(conn), shapeOf(installed.conn()));
+
+        // The date indexes as "NAME COLUMNS", upper case.
+        const auto dateIndexes = [&] {
+            QStringList found;
+            for (const QString& i : rowsOf(conn, NewVersionCheckFor::DateIndexCatalogueSql(backend)))
+                if (i.startsWith(QLatin1String("IX_PROTOCOL_HM"), Qt::CaseInsensitive)) found << i.toUpper();
+            found.sort();
+            return found;
+        };
+        if (fails) {
+            const QStringList older = dateIndexes();
+            QCOMPARE(older, QStringList{"IX_PROTOCOL_HMEROM 1"});
+            upgrade(conn);
+            checkBox(QStringLiteral("IX_PROTOCOL_HMER_APANT"));
+            QCOMPARE(dateIndexes(), older);
+            verifyGoesOn(conn);
+            QVERIFY(conn->Execute(QStringLiteral("DROP TABLE IX_PROTOCOL_HMER_APANT")));
+        }
+        for (int start = 0; start < 2; ++start) {
+            upgrade(conn);
+            QVERIFY(MsgBoxHook::Log().isEmpty());
+            QCOMPARE(shapeOf(conn), shapeOf(installed.conn()));
+            QCOMPARE(NewVersionCheckFor::MissingDateIndexesSql(dateIndexes(), backend), QStringList());
+        }
         verifyGoesOn(conn);
     }
 

@@ -399,7 +399,8 @@ void tst_Schema::failureLeavesNothing() {
 }
 
 // A range of each date the search page asks for is read through that date's index, also in the
-// order no index gives (PROT_AA+0, a range late in a year): not by reading every entry.
+// order no index gives (PROT_AA+0, a range late in a year): not by reading every entry. On SQLite
+// the keys are read from the index alone.
 void tst_Schema::dateRangeReadThroughItsIndex_data() {
     QTest::addColumn<QString>("backend");
     QTest::addColumn<QString>("column");
@@ -424,7 +425,8 @@ void tst_Schema::dateRangeReadThroughItsIndex() {
     Recordset rs;
     QVERIFY(rs.Open((pg ? "EXPLAIN " : "EXPLAIN QUERY PLAN ") + sql, c));
     for (; !rs.Eof(); rs.MoveNext()) plan << rs.Value(rs.FieldCount() - 1).toString();
-    QVERIFY2(plan.join('\n').contains("IX_PROTOCOL_" + column, Qt::CaseInsensitive),
+    QVERIFY2(plan.join('\n').contains(QString(pg ? "" : "COVERING INDEX ") + "IX_PROTOCOL_" + column,
+                                        Qt::CaseInsensitive),
              qPrintable(plan.join('\n')));
 }
 

@@ -140,12 +140,14 @@ QStringList protocolTable(const Ddl& d, bool pre) {
     // Completing a new row's number is not a change of the entry.
     out << d.modifiedTrigger("PROTOCOL", "ID",
                              QStringLiteral("OLD.PROT_AA IS NOT NULL AND OLD.ETOS IS NOT NULL"));
-    out << d.index("UX_PROTOCOL_ETOS_AA", "PROTOCOL", "ETOS, PROT_AA", true)
-        << d.index("IX_PROTOCOL_HMEROM", "PROTOCOL", "HMEROM");
-    // A range of the other dates is read through them; registers made before get them with the upgrade.
-    if (!pre)
+    out << d.index("UX_PROTOCOL_ETOS_AA", "PROTOCOL", "ETOS, PROT_AA", true);
+    // A range of a date is read through its index; registers made before had the entry date's
+    // alone and get them with the upgrade.
+    if (pre)
+        out << d.index("IX_PROTOCOL_HMEROM", "PROTOCOL", "HMEROM");
+    else
         for (const QString& c : NewVersionCheckFor::DateIndexedColumns())
-            out << NewVersionCheckFor::DateIndexSql(c);
+            out << NewVersionCheckFor::DateIndexSql(c, d.pg() ? Backend::PostgreSQL : Backend::SQLite);
     // The lists are ordered by PROT_AA across years. Read in that order, a search stops at the
     // list's limit instead of sorting every match (SQLite, 1,000,000 entries: 0.5 s → 0.04 s).
     if (!d.pg()) {
