@@ -144,6 +144,10 @@ private slots:
         env.remove(QStringLiteral("TZ"));  // this test process set its own
         if (!tz.isEmpty()) env.insert(QStringLiteral("TZ"), tz);
         env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(TIME_ZONE_PROBE));
+        // Under the sanitizers their runtime would refuse to come after the probe.
+        const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+        if (!asan.isEmpty())
+            env.insert(QStringLiteral("ASAN_OPTIONS"), asan + QStringLiteral(":verify_asan_link_order=0"));
         QProcess child;
         child.setProcessEnvironment(env);
         child.start(program, {});

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
+#include <cstdlib>
 
 // Every test program runs in folders of its own: what it writes into its HOME, TMPDIR and XDG
 // folders lands in a folder that goes when it ends, however it ends.
@@ -29,13 +30,13 @@ int writeEverywhere() {
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly)) return 1;
     }
-    auto* left = new QTemporaryDir;  // never deleted, as a test object's member is at exit(0)
-    if (!left->isValid()) return 1;
+    QTemporaryDir left;  // never destroyed: exit() skips it, as it skips a test object's members
+    if (!left.isValid()) return 1;
     std::printf("%s\n", qPrintable(QDir::homePath()));
     std::fflush(stdout);
     if (qEnvironmentVariable(kWrite) == QLatin1String("killed"))
         for (;;) ::pause();
-    return 0;
+    std::exit(0);
 }
 
 }  // namespace
