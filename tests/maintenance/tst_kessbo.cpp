@@ -271,6 +271,17 @@ struct Restored {
                                              QStringLiteral("-c"), sql});
     }
 };
+// Each configured backend twice, the flag false then true, each row named by its backend and label.
+void addBackendFlagRows(const char* flag, const char* whenFalse, const char* whenTrue) {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<bool>(flag);
+    for (const Backend b : TestDatabase::configuredBackends()) {
+        const QString tag = TestDatabase::backendTag(b);
+        QTest::addRow("%s, %s", qPrintable(tag), whenFalse) << tag << false;
+        QTest::addRow("%s, %s", qPrintable(tag), whenTrue) << tag << true;
+    }
+}
+
 // Closes the windows ModMain::Main() showed and lets them go, as the program's end does.
 void closeKessbo() {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -610,15 +621,7 @@ private slots:
 
     // A backup that meets a full disk or the file-size limit says so, keeps the previous .bak and
     // leaves no temporary file behind.
-    void failedBackupKeepsThePrevious_data() {
-        QTest::addColumn<QString>("backend");
-        QTest::addColumn<bool>("fullDisk");
-        for (const Backend b : TestDatabase::configuredBackends()) {
-            const QString tag = TestDatabase::backendTag(b);
-            QTest::addRow("%s, file-size limit", qPrintable(tag)) << tag << false;
-            QTest::addRow("%s, full disk", qPrintable(tag)) << tag << true;
-        }
-    }
+    void failedBackupKeepsThePrevious_data() { addBackendFlagRows("fullDisk", "file-size limit", "full disk"); }
     void failedBackupKeepsThePrevious() {
         QFETCH(bool, fullDisk);
         TEST_REGISTER(db);
@@ -907,13 +910,7 @@ private slots:
     // put in its place after it was made): the backup is refused, nothing is written, the old
     // .bak stays and the folder found there is left as it is.
     void privateFolderReplaced_data() {
-        QTest::addColumn<QString>("backend");
-        QTest::addColumn<bool>("otherOwner");
-        for (const Backend b : TestDatabase::configuredBackends()) {
-            const QString tag = TestDatabase::backendTag(b);
-            QTest::addRow("%s, a folder of mode 0755", qPrintable(tag)) << tag << false;
-            QTest::addRow("%s, another user's folder", qPrintable(tag)) << tag << true;
-        }
+        addBackendFlagRows("otherOwner", "a folder of mode 0755", "another user's folder");
     }
     void privateFolderReplaced() {
         QFETCH(bool, otherOwner);
