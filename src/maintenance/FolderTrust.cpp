@@ -74,7 +74,9 @@ bool someoneElse(uid_t uid) {
 bool othersIn(gid_t gid) {
     group gr{}, *found = nullptr;
     QByteArray buf(65536, Qt::Uninitialized);
-    if (::getgrgid_r(gid, &gr, buf.data(), size_t(buf.size()), &found) == 0 && found) {
+    const int read = ::getgrgid_r(gid, &gr, buf.data(), size_t(buf.size()), &found);
+    if (read != 0) return true;  // members unknown (a listing too long, a directory error): not trusted
+    if (found) {
         for (char** m = gr.gr_mem; m && *m; ++m) {
             passwd pw{}, *member = nullptr;
             char pwbuf[4096];
@@ -137,7 +139,12 @@ int Open(const QString& folder, Risk* risk, QString* realPath) {
     const QList<QByteArray> parts = path.split('/');
     for (qsizetype i = 0; fd >= 0; ++i) {
         struct stat st {};
-        if (::fstat(fd, &st) != 0) break;
+        if (::fstat(fd, &st) != 0) {
+            const int e = errno;
+            ::close(fd);
+            errno = e;
+            return -1;
+        }
         const Risk r = judgeOne(fd, st, walked);
         while (i < parts.size() && parts[i].isEmpty()) ++i;
         if (i >= parts.size()) {

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include "FolderTrust.h"
+
 namespace Leftovers {
 namespace {
 bool own(const QString& path, mode_t type) {
@@ -32,7 +34,7 @@ bool IsLeftover(const QString& fileName) {
 QStringList Remove(const QStringList& folders) {
     QStringList removed;
     for (const QString& folder : folders) {
-        if (folder.isEmpty()) continue;
+        if (folder.isEmpty() || !FolderTrust::Judge(folder).ok()) continue;
         const QDir dir(folder);
         for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
             const QString path = dir.filePath(name);

@@ -39,10 +39,12 @@ bool Main() {
         MsgBox(QStringLiteral("Η εφαρμογή \"τρέχει\" ήδη!"), vb::vbExclamation, App::Title());
         return false;
     }
+    // Only with the lock held is it known that no other copy of this user runs: what a killed run
+    // left can go then, and only then.
+    if (lock->Holds())
+        Leftovers::Remove(
+            {KessboPlaces::BackupFolder(), KessboPlaces::ProgramFolder(), KessboPlaces::FloppyFolder()});
     instanceLock() = std::move(lock);
-    // No other copy of this user runs now: what a killed run left can go.
-    Leftovers::Remove(
-        {KessboPlaces::BackupFolder(), KessboPlaces::ProgramFolder(), KessboPlaces::FloppyFolder()});
     auto* form = new frmActions;
     form->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(form, &QObject::destroyed, [] { instanceLock().reset(); });

@@ -16,6 +16,8 @@ public:
     // True when another copy holds the lock; this copy takes the lock when it is free. Where no
     // folder of this user's alone can be had, no copy is seen: no one can stop the program then.
     bool PrevInstance();
+    // This copy holds the lock (false also where no lock could be taken at all).
+    bool Holds() const { return m_fd >= 0; }
 
 private:
     QByteArray m_name;
