@@ -1127,6 +1127,25 @@ private slots:
             QCOMPARE(all(inst.backupFolder() + "/" + d), QStringList{"db.bak.tmp"});
     }
 
+    // In a folder another user can rename in, what looks like a leftover may stand for something
+    // else by the time it is removed: the start leaves such a folder alone.
+    void startLeavesFoldersOthersCanRenameIn() {
+        Installation inst;
+        QVERIFY(QDir().mkpath(inst.backupFolder() + "/.kessbo-dump-Ab12Cd"));
+        QFile left(inst.backupFolder() + "/.kessbo-dump-Ab12Cd/db.bak.tmp");
+        QVERIFY(left.open(QIODevice::WriteOnly) && left.write("x") == 1);
+        left.close();
+        QVERIFY(::chmod(QFile::encodeName(inst.backupFolder()).constData(), 0777) == 0);
+        const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+        QTemporaryDir runtime;
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        const bool started = ModMain::Main();
+        oldRuntime.isNull() ? qunsetenv("XDG_RUNTIME_DIR") : qputenv("XDG_RUNTIME_DIR", oldRuntime);
+        QVERIFY(started);
+        closeKessbo();
+        QVERIFY(QFile::exists(left.fileName()));
+    }
+
     // Kessbo killed while pg_dump runs: pg_dump ends with it, no file holds the password, and
     // the next start removes the unfinished backup (and an older version's password file).
     void killedDuringTheDump() {
