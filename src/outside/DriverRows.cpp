@@ -83,6 +83,13 @@ bool DriverRows::next() {
         return true;
     }
     if (m_done) return false;
+    // A driver that closed its database (a reconnection) has finalized the statement.
+    if (sqliteStatement(m_query) != m_stmt) {
+        m_done = true;
+        m_error = QSqlError(QCoreApplication::translate("QSQLiteResult", "Unable to fetch row"),
+                            QStringLiteral("the statement was closed"), QSqlError::ConnectionError);
+        return false;
+    }
     int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW) return true;
     m_done = true;

@@ -63,19 +63,23 @@ bool manyLinks(const QString& table, const QString& cond) {
 // PROT_AA, starts again every year: read in that order, such a range's first entries come only
 // after every year's earlier ones (a December: nine tenths of the register), so the list is then
 // ordered in a way no index gives and the server reads the range itself. `year` is the year box's
-// number ("" when empty); a range without an end is taken to end with the register's last year.
-bool startsLate(const DateBox* from, const DateBox* to, const QString& year) {
+// number ("" when empty); a range without an end is taken to end with the register's last year,
+// read once a search (`registerEnd` keeps it).
+bool startsLate(const DateBox* from, const DateBox* to, const QString& year, QDate& registerEnd) {
     if (!from || !from->HasDate()) return false;
     const QDate first = from->Value().toDate();
     QDate last;
     if (to && to->HasDate()) {
         last = to->Value().toDate();
     } else {
-        Recordset rs;
-        const bool read = rs.Open(QStringLiteral("SELECT max(ETOS) FROM PROTOCOL"), gConn) && !rs.Eof() &&
-                          !rs.Value(0).isNull();
-        last = read ? QDate(rs.Value(0).toInt(), 12, 31) : QDate::currentDate();
-        Err().Clear();
+        if (!registerEnd.isValid()) {
+            Recordset rs;
+            const bool read = rs.Open(QStringLiteral("SELECT max(ETOS) FROM PROTOCOL"), gConn) && !rs.Eof() &&
+                              !rs.Value(0).isNull();
+            registerEnd = read ? QDate(rs.Value(0).toInt(), 12, 31) : QDate::currentDate();
+            Err().Clear();
+        }
+        last = registerEnd;
     }
     if (!year.isEmpty()) last = std::min(last, QDate(year.toInt(), 12, 31));
     return !(first.month() == 1 && first.day() == 1) && first.year() >= last.year();
@@ -507,7 +511,9 @@ void frmProtocol::mclsDBForm_SearchCond(QString& sCond) {
     if (mclsDBForm) {
         const QString year = text(1).trimmed().isEmpty() ? QString() : leadingNumber(text(1));
         bool late = false;
-        for (int from : {0, 2, 4}) late = late || startsLate(dtSearch[from], dtSearch[from + 1], year);
+        QDate registerEnd;
+        for (int from : {0, 2, 4})
+            late = late || startsLate(dtSearch[from], dtSearch[from + 1], year, registerEnd);
         mclsDBForm->SearchOrder(late ? QStringLiteral("PROT_AA+0") : QString());
     }
 

@@ -311,8 +311,11 @@ void tst_ListRecordset::wholeReadInOneStatement() {
     QVERIFY(stored.Open("SELECT * FROM PROTOCOL", db.conn()));
     QHash<qlonglong, int> rowOf;
     for (int r = 0; r < stored.RecordCount(); ++r) rowOf[stored.ValueAt(r, 0).toLongLong()] = r;
+    const int before = list.blocksRead();
     for (int r = 0; r < count; ++r) {
-        if (r == 5) {
+        if (r == 9) {
+            // The rows read so far, the removed one among them, came from one statement.
+            QCOMPARE(list.blocksRead(), before + 1);
             Recordset meanwhile;
             QVERIFY(meanwhile.Open("SELECT COUNT(*) FROM L_TYPOI", db.conn()));
         }
