@@ -366,11 +366,17 @@ void clsDBForm::cancelEdit() {
     // finished and told as saved (the clerk would otherwise type it again).
     if (!m_pendingToken.isEmpty()) {
         QVariant stored;
-        if (findSaved(m_pendingToken, &stored) == Stored::Yes) {
+        const Stored fate = findSaved(m_pendingToken, &stored);
+        if (fate == Stored::Yes) {
             resolveLostCommit(m_pendingToken, m_pendingReported);
             return;
         }
         Err().Clear();
+        // Still not known: cancelling now would drop values that may be stored or may be lost.
+        if (fate == Stored::Unknown) {
+            MsgBox(CommitUnknownMessage(), vb::vbExclamation);
+            return;
+        }
     }
     const QVariant key = m_action == actNew ? m_form->adodc->CurrentKey() : m_editKey;
     m_action = 0;

@@ -1146,6 +1146,12 @@ private slots:
             QCOMPARE(criticalBoxes().size(), 1);
             QVERIFY2(criticalBoxes().first().contains(Connection::NotRestoredText()), qPrintable(criticalBoxes().first()));
             MsgBoxHook::Clear();
+            // Nor does a cancel drop values whose fate is not known yet: it says so and keeps them.
+            form->key("cancel");
+            QVERIFY(form->f().Editing());
+            QCOMPARE(prompts(), QStringList{clsDBForm::CommitUnknownMessage()});
+            QCOMPARE(BoundControl::Value(form->tbEdit[9]).toString(), subject);
+            MsgBoxHook::Clear();
             QVERIFY(own->comeBack());
             QFETCH(bool, cancel);
             form->key(cancel ? "cancel" : "save");
