@@ -314,8 +314,9 @@ void tst_ListRecordset::wholeReadInOneStatement() {
     const int before = list.blocksRead();
     for (int r = 0; r < count; ++r) {
         if (r == 9) {
-            // The rows read so far, the removed one among them, came from one statement.
-            QCOMPARE(list.blocksRead(), before + 1);
+            // On SQLite the statement lists the keys, so the rows read so far, the removed one
+            // among them, came from that one statement (elsewhere a missing row ends it).
+            if (db.backend() == Backend::SQLite) QCOMPARE(list.blocksRead(), before + 1);
             Recordset meanwhile;
             QVERIFY(meanwhile.Open("SELECT COUNT(*) FROM L_TYPOI", db.conn()));
         }
