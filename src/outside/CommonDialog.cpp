@@ -71,7 +71,8 @@ public:
         QHeaderView* header = tree->header();
         header->setStretchLastSection(false);
         header->setSectionResizeMode(0, QHeaderView::Stretch);
-        for (int c = 1; c <= 3; ++c) header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+        for (int c = FileDates::SizeColumn; c <= FileDates::DateColumn; ++c)
+            header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
 
         const QFontMetrics fm(tree->font());
         const QLocale greek(QLocale::Greek, QLocale::Greece);

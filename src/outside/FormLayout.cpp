@@ -101,7 +101,7 @@ QRect FormLayout::Fit(const QRect& client, const QSize& minimum, const QMargins&
         area.setTop(std::max(area.top(), bar.bottom() + 1));
     const QSize room(area.width() - frame.left() - frame.right(),
                      area.height() - frame.top() - frame.bottom());
-    const QSize size = client.size().expandedTo(minimum).boundedTo(room).expandedTo(minimum.boundedTo(room));
+    const QSize size = client.size().expandedTo(minimum).boundedTo(room);
     QRect outer(client.left() - frame.left(), client.top() - frame.top(),
                 size.width() + frame.left() + frame.right(), size.height() + frame.top() + frame.bottom());
     outer.moveLeft(std::max(area.left(), std::min(outer.left(), area.right() + 1 - outer.width())));

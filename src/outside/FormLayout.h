@@ -20,7 +20,7 @@ public:
 
     // The one rule every window is placed by: the client rectangle that keeps the window's frame
     // whole within the available area, below the main bar when the bar stands in the area's upper
-    // half, no smaller than the minimum (nor than the area, when the minimum does not fit).
+    // half, no smaller than the minimum and no larger than the area.
     static QRect Fit(const QRect& client, const QSize& minimum, const QMargins& frame, const QRect& available,
                      const QRect& bar);
     // Puts the window, asking for the client rectangle, where Fit says on the screen that holds it.

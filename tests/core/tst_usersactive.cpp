@@ -444,8 +444,8 @@ private slots:
         QCOMPARE(again.geometry(), moved);
     }
 
-    // One window for the run, apart from the main window; the menu shows it only when it is not
-    // visible; closing, a new session and the close-down unload it.
+    // One window for the run, apart from the main window; the menu shows it, or brings it to the
+    // front when it is open; closing, a new session and the close-down unload it.
     void menu_data() { TestDatabase::addBackendRows(); }
     void menu() {
         TEST_REGISTER(db);

@@ -36,6 +36,12 @@ int writeEverywhere() {
     std::fflush(stdout);
     if (qEnvironmentVariable(kWrite) == QLatin1String("killed"))
         for (;;) ::pause();
+    // The folder stays while the program runs.
+    if (qEnvironmentVariable(kWrite) == QLatin1String("no input")) {
+        ::usleep(500000);
+        for (const QString& path : paths)
+            if (!QFile::exists(path)) return 1;
+    }
     std::exit(0);
 }
 
@@ -49,6 +55,7 @@ private slots:
         QTest::newRow("exit") << "exit";
         QTest::newRow("killed") << "killed";
         QTest::newRow("listing its functions") << "functions";
+        QTest::newRow("started without standard input") << "no input";
     }
     void leavesNothing() {
         QFETCH(QString, end);
@@ -65,6 +72,8 @@ private slots:
         env.insert(QStringLiteral("TMPDIR"), temp.path());
         if (end != QLatin1String("functions")) env.insert(QString::fromLatin1(kWrite), end);
         child.setProcessEnvironment(env);
+        // The watchdog's pipe then takes descriptor 0: it must still reach the watchdog.
+        if (end == QLatin1String("no input")) child.setChildProcessModifier([] { ::close(0); });
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(),
                     end == QLatin1String("functions") ? QStringList{QStringLiteral("-functions")} : QStringList{});
@@ -76,7 +85,7 @@ private slots:
             child.kill();
         }
         QVERIFY(child.waitForFinished(30000));
-        if (end == QLatin1String("exit")) QCOMPARE(child.exitCode(), 0);
+        if (end == QLatin1String("exit") || end == QLatin1String("no input")) QCOMPARE(child.exitCode(), 0);
         const auto all = [](const QString& dir) {
             return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         };

@@ -28,6 +28,8 @@ AwayRegister::AwayRegister(const QString& backendTag, const RegisterSchema::Opti
 }
 
 AwayRegister::~AwayRegister() {
+    // Calls it left on the connection must not outlive it.
+    if (m_conn) m_conn->ClearFault();
     if (m_away) comeBack();
 }
 

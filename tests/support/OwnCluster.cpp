@@ -144,15 +144,19 @@ bool OwnCluster::run(const QString& program, const QStringList& args) const {
 
 bool OwnCluster::ask(const QString& line) const {
     const QByteArray bytes = line.toLocal8Bit() + '\n';
-    if (m_watchdog.input < 0 || ::write(m_watchdog.input, bytes.constData(), bytes.size()) != bytes.size())
+    if (m_outOfStep || m_watchdog.input < 0 ||
+        ::write(m_watchdog.input, bytes.constData(), bytes.size()) != bytes.size())
         return false;
-    // Its exit status, as a line; a command still running after a minute counts as failed.
+    // Its exit status, as a line; a command still running after a minute counts as failed, and
+    // so does every later one: its status, when it comes, would be read as theirs.
     QByteArray status;
     for (;;) {
         pollfd p{m_watchdog.results, POLLIN, 0};
-        if (::poll(&p, 1, 60000) <= 0) return false;
         char c;
-        if (::read(m_watchdog.results, &c, 1) != 1) return false;
+        if (::poll(&p, 1, 60000) <= 0 || ::read(m_watchdog.results, &c, 1) != 1) {
+            m_outOfStep = true;
+            return false;
+        }
         if (c == '\n') break;
         status += c;
     }

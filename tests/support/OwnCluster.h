@@ -55,4 +55,5 @@ private:
     // that another test's cluster never takes the port); the end of its input, at our exit, makes it stop the cluster
     // and remove the folder.
     Watchdog m_watchdog;
+    mutable bool m_outOfStep = false;  // a reply did not come in time
 };

@@ -26,6 +26,10 @@ bool Watchdog::start(const char* script, bool withResults) {
         ::setsid();
         ::dup2(in[0], 0);
         if (withResults) ::dup2(out[1], 3);
+        // dup2 onto itself (a test started with its standard input closed got the pipe as 0)
+        // keeps close-on-exec: the shell would then read an end of input at once.
+        ::fcntl(0, F_SETFD, 0);
+        if (withResults) ::fcntl(3, F_SETFD, 0);
         const int nul = ::open("/dev/null", O_RDWR);
         if (nul >= 0) {
             ::dup2(nul, 1);
