@@ -137,6 +137,8 @@ QList<Search> searches() {
         {QStringLiteral("date from December"),
          [](frmProtocol& f) { f.dtSearch[0]->SetValue(QDate(2024, 12, 1)); }},
         {QStringLiteral("date range a year"), range(0, QDate(2023, 1, 1), QDate(2023, 12, 31))},
+        {QStringLiteral("date range five years"), range(0, QDate(2020, 1, 1), QDate(2024, 12, 31))},
+        {QStringLiteral("a year, year box"), range(0, QDate(2023, 1, 1), QDate(2023, 12, 31), "2023")},
         {QStringLiteral("incoming date December"), range(2, QDate(2024, 12, 1), QDate(2024, 12, 31))},
         {QStringLiteral("incoming date a year"), range(2, QDate(2023, 1, 1), QDate(2023, 12, 31))},
         {QStringLiteral("answer date December"), range(4, QDate(2024, 12, 1), QDate(2024, 12, 31))},

@@ -11,6 +11,7 @@
 #include "Recordset.h"
 #include "Rights.h"
 #include "RowVersion.h"
+#include "SqlDialect.h"
 #include "StrHelper.h"
 #include "clsDBForm.h"
 #include "clsRptProtDet.h"
@@ -83,6 +84,14 @@ bool startsLate(const DateBox* from, const DateBox* to, const QString& year, QDa
     }
     if (!year.isEmpty()) last = std::min(last, QDate(year.toInt(), 12, 31));
     return !(first.month() == 1 && first.day() == 1) && first.year() >= last.year();
+}
+
+// A range over more than a year that holds a 1 January: the numbers' index, walked in the
+// list's order, finds a screen's worth at once, where SQLite (which keeps no figures of how
+// many entries a range holds) would read the whole range through the date's index and sort it.
+bool spansYears(const DateBox* from, const DateBox* to) {
+    return from && from->HasDate() && to && to->HasDate() &&
+           from->Value().toDate().daysTo(to->Value().toDate()) > 366;
 }
 
 QString fieldCond(const QString& column, const QString& typed, int mode) {
@@ -452,10 +461,19 @@ void frmProtocol::mclsDBForm_SearchCond(QString& sCond) {
     const auto text = [this](int i) { return txtSearch[i]->text(); };
     // Qualified, so that a text search can name the entry's key beside the joined types.
     const auto field = [this](int i) -> QString { return QStringLiteral("P.") + clsDBForm::FieldOf(txtSearch[i]); };
-    const auto range = [this](int from) {
+    // Which index serves a date range is told to SQLite by a unary plus on the column it must
+    // not use: the same rows, read the fast way. PostgreSQL chooses well from its own figures.
+    const bool sqlite = SqlDialect::active().backend() == Backend::SQLite;
+    const QString year = text(1).trimmed().isEmpty() ? QString() : leadingNumber(text(1));
+    bool late = false;
+    QDate registerEnd;
+    for (int from : {0, 2, 4})
+        late = late || startsLate(dtSearch[from], dtSearch[from + 1], year, registerEnd);
+    const auto range = [&](int from) {
+        const QString column = clsDBForm::FieldOf(dtSearch[from]);
+        const bool walk = sqlite && !late && spansYears(dtSearch[from], dtSearch[from + 1]);
         QString out;
-        CondBuilder::DateRange(clsDBForm::FieldOf(dtSearch[from]), dtSearch[from], dtSearch[from + 1], 0,
-                               out);
+        CondBuilder::DateRange(walk ? u'+' + column : column, dtSearch[from], dtSearch[from + 1], 0, out);
         return out;
     };
     const auto types = [&](int i, const char* column) -> QString {
@@ -488,7 +506,8 @@ void frmProtocol::mclsDBForm_SearchCond(QString& sCond) {
     };
 
     add(fieldCond(field(0), text(0), FieldCondBuilder::Equal));
-    if (!text(1).trimmed().isEmpty()) add(QStringLiteral("ETOS=") + leadingNumber(text(1)));
+    // A range late in a year is read through its date's index, not through the whole year's.
+    if (!year.isEmpty()) add(QLatin1String(sqlite && late ? "+ETOS=" : "ETOS=") + year);
     add(range(0));
     add(fieldCond(field(2), text(2), FieldCondBuilder::Contains));
     add(types(3, "EIS_TYPOS_ID"));
@@ -508,14 +527,7 @@ void frmProtocol::mclsDBForm_SearchCond(QString& sCond) {
     add(fieldCond(field(15), text(15), FieldCondBuilder::Contains));
     if (C.endsWith(QLatin1String(" AND "))) C = StrHelper::CutRight(C, 5);
     gSearchWhere = C;
-    if (mclsDBForm) {
-        const QString year = text(1).trimmed().isEmpty() ? QString() : leadingNumber(text(1));
-        bool late = false;
-        QDate registerEnd;
-        for (int from : {0, 2, 4})
-            late = late || startsLate(dtSearch[from], dtSearch[from + 1], year, registerEnd);
-        mclsDBForm->SearchOrder(late ? QStringLiteral("PROT_AA+0") : QString());
-    }
+    if (mclsDBForm) mclsDBForm->SearchOrder(late ? QStringLiteral("PROT_AA+0") : QString());
 
     sCond = JoinedList(C);
 }

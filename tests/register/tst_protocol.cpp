@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QSet>
 #include <QStandardPaths>
@@ -78,11 +79,11 @@ int rows(const QString& table, const QString& where) {
     return scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(table, where)).toInt();
 }
 
-QStringList column(const QString& sql) {
+QStringList column(const QString& sql, int at = 0) {
     QStringList out;
     Recordset rs;
     if (!rs.Open(sql, gConn)) return {QStringLiteral("<error>")};
-    for (; !rs.Eof(); rs.MoveNext()) out << rs.Value(0).toString();
+    for (; !rs.Eof(); rs.MoveNext()) out << rs.Value(at).toString();
     return out;
 }
 
@@ -1806,41 +1807,46 @@ private slots:
         QTest::addColumn<int>("box");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shape");  // what the fast statement must show
-        const QList<std::tuple<const char*, int, const char*, const char*>> cases{
-            {"word, capitals", 12, "ΔΙΑΓΩΝΙΣΜΟΣ", "PROTOCOL_FOLDS"},
-            {"word, accent and final sigma", 12, "διαγωνισμός", "PROTOCOL_FOLDS"},
-            {"inner piece", 12, "γωνισμ", "PROTOCOL_FOLDS"},
-            {"two pieces", 12, "ζητημα,ΟΔΟΣ", "PROTOCOL_FOLDS"},
-            {"absent word", 12, "ανύπαρκτος", "PROTOCOL_FOLDS"},
-            {"two letters", 12, "ερ", ""},
-            {"percent", 12, "50%", "PROTOCOL_FOLDS"},
-            {"percent, short", 12, "0%", ""},
-            {"percent in a word", 12, "50% εκπ", "PROTOCOL_FOLDS"},
-            {"underscore", 12, "α_β", "PROTOCOL_FOLDS"},
-            {"quote", 12, "Ο'ΡΙΛ", "PROTOCOL_FOLDS"},
-            {"escape character", 12, "!!θαυ", "PROTOCOL_FOLDS"},
-            {"begins with", 12, "[αρχ]ζητ", "PROTOCOL_FOLDS"},
-            {"not equal", 12, "<>ζήτημα", ""},
-            {"sender", 2, "αθην", "PROTOCOL_FOLDS"},
-            {"department", 10, "T2", "EXISTS"},
-            {"departments", 10, "T1,T2", "EXISTS"},
-            {"copy department", 11, "T1", "EXISTS"},
-            {"December", 100, "2024-12-01 2024-12-31", "PROT_AA+0"},
-            {"December of the year", 100, "2024-12-01 2024-12-31 2024", "PROT_AA+0"},
-            {"from December of the last year", 100, "2025-12-01", "PROT_AA+0"},
-            {"new year", 100, "2024-12-31 2025-01-01", ""},
-            {"whole year", 100, "2024-01-01 2024-12-31", ""},
-            {"late in an earlier year", 100, "2024-06-01 2024-12-31 2025", "PROT_AA+0"},
-            {"incoming date", 102, "2024-06-01 2024-12-31", "PROT_AA+0"},
+        QTest::addColumn<QString>("index");  // the index SQLite's plan must read, when it matters
+        const QList<std::tuple<const char*, int, const char*, const char*, const char*>> cases{
+            {"word, capitals", 12, "ΔΙΑΓΩΝΙΣΜΟΣ", "PROTOCOL_FOLDS", ""},
+            {"word, accent and final sigma", 12, "διαγωνισμός", "PROTOCOL_FOLDS", ""},
+            {"inner piece", 12, "γωνισμ", "PROTOCOL_FOLDS", ""},
+            {"two pieces", 12, "ζητημα,ΟΔΟΣ", "PROTOCOL_FOLDS", ""},
+            {"absent word", 12, "ανύπαρκτος", "PROTOCOL_FOLDS", ""},
+            {"two letters", 12, "ερ", "", ""},
+            {"percent", 12, "50%", "PROTOCOL_FOLDS", ""},
+            {"percent, short", 12, "0%", "", ""},
+            {"percent in a word", 12, "50% εκπ", "PROTOCOL_FOLDS", ""},
+            {"underscore", 12, "α_β", "PROTOCOL_FOLDS", ""},
+            {"quote", 12, "Ο'ΡΙΛ", "PROTOCOL_FOLDS", ""},
+            {"escape character", 12, "!!θαυ", "PROTOCOL_FOLDS", ""},
+            {"begins with", 12, "[αρχ]ζητ", "PROTOCOL_FOLDS", ""},
+            {"not equal", 12, "<>ζήτημα", "", ""},
+            {"sender", 2, "αθην", "PROTOCOL_FOLDS", ""},
+            {"department", 10, "T2", "EXISTS", ""},
+            {"departments", 10, "T1,T2", "EXISTS", ""},
+            {"copy department", 11, "T1", "EXISTS", ""},
+            {"December", 100, "2024-12-01 2024-12-31", "PROT_AA+0", ""},
+            {"December of the year", 100, "2024-12-01 2024-12-31 2024", "PROT_AA+0", "IX_PROTOCOL_HMEROM"},
+            {"from December of the last year", 100, "2025-12-01", "PROT_AA+0", ""},
+            {"new year", 100, "2024-12-31 2025-01-01", "", ""},
+            {"whole year", 100, "2024-01-01 2024-12-31", "", ""},
+            {"whole year of the year", 100, "2024-01-01 2024-12-31 2024", "", "UX_PROTOCOL_ETOS_AA"},
+            {"years", 100, "2023-12-01 2025-06-30", "", "IX_PROTOCOL_PROT_AA"},
+            {"late in an earlier year", 100, "2024-06-01 2024-12-31 2025", "PROT_AA+0", ""},
+            {"incoming date", 102, "2024-06-01 2024-12-31", "PROT_AA+0", ""},
+            {"incoming date of the year", 102, "2024-06-01 2024-12-31 2024", "PROT_AA+0", "IX_PROTOCOL_HMER_EIS"},
         };
         for (const Backend b : TestDatabase::configuredBackends())
-            for (const auto& [name, box, typed, shape] : cases) {
+            for (const auto& [name, box, typed, shape, index] : cases) {
                 // PostgreSQL has its own index for the texts.
                 const QString expected = b == Backend::PostgreSQL && QByteArray(shape) == "PROTOCOL_FOLDS"
                                              ? QString()
                                              : QString::fromUtf8(shape);
                 QTest::newRow(qPrintable(TestDatabase::backendTag(b) + ' ' + name))
-                    << TestDatabase::backendTag(b) << box << QString::fromUtf8(typed) << expected;
+                    << TestDatabase::backendTag(b) << box << QString::fromUtf8(typed) << expected
+                    << (b == Backend::SQLite ? QString::fromLatin1(index) : QString());
             }
     }
     void searchesKeepRowsAndOrder() {
@@ -1915,6 +1921,15 @@ private slots:
         else
             QVERIFY2(QString(fastSql + ' ' + fastOrder).contains(shape), qPrintable(fastSql + " ORDER BY " + fastOrder));
         QCOMPARE(fast, plain);
+        // SQLite keeps no figures of the register's dates, so the statement's text must steer it.
+        QFETCH(QString, index);
+        if (!index.isEmpty()) {
+            const QStringList plan = column(
+                QStringLiteral("EXPLAIN QUERY PLAN SELECT ID FROM (%1) q ORDER BY %2, ID LIMIT 100").arg(fastSql, fastOrder),
+                3);
+            const QString shown = plan.join(u'\n');
+            QVERIFY2(shown.contains(QRegularExpression(QStringLiteral(" INDEX %1\\b").arg(index))), qPrintable(shown));
+        }
     }
 
     // The search page's type choice fills the code box; "clear" empties the page.
