@@ -1830,6 +1830,7 @@ private slots:
             {"short, not equal", 12, "<>ερ", ""},
             {"percent", 12, "50%", "PROTOCOL_FOLDS"},
             {"percent, short", 12, "0%", "PROTOCOL_FOLDS"},
+            {"percent before a digit", 12, "50%1", "PROTOCOL_FOLDS"},
             {"percent in a word", 12, "50% εκπ", "PROTOCOL_FOLDS"},
             {"underscore", 12, "α_β", "PROTOCOL_FOLDS"},
             {"quote", 12, "Ο'ΡΙΛ", "PROTOCOL_FOLDS"},
