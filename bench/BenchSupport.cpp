@@ -202,18 +202,19 @@ bool hasAnswerDates(const ConnectionPtr& conn) {
 void addTextIndex(const ConnectionPtr& conn) {
     if (conn->backend() != Backend::SQLite) return;
     QSqlQuery q(conn->database());
-    if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = '%1'")
-                    .arg(QLatin1String(SqliteTextIndex::kTable))) ||
-        !q.next())
-        die(q.lastError().text());
-    if (q.value(0).toInt() > 0) return;
+    if (!q.exec(SqliteTextIndex::FormSql()) || !q.next()) die(q.lastError().text());
+    const int form = q.value(0).toInt();
+    q.finish();
+    if (form == 2) return;
     QElapsedTimer t;
     t.start();
     if (!conn->BeginTrans()) die(conn->LastErrorText());
-    for (const QString& sql : SqliteTextIndex::CreateSql(true))
+    // As the upgrade does: one without the end marks is made again.
+    for (const QString& sql : form == 0 ? SqliteTextIndex::CreateSql(true) : SqliteTextIndex::RemakeSql())
         if (!conn->Execute(sql)) die(conn->LastErrorText());
     if (!conn->CommitTrans()) die(conn->LastErrorText());
-    out() << "  added the text index in " << t.elapsed() / 1000.0 << " s" << Qt::endl;
+    out() << "  " << (form == 0 ? "added" : "made again") << " the text index in " << t.elapsed() / 1000.0
+          << " s" << Qt::endl;
 }
 
 double addDateIndexes(const ConnectionPtr& conn) {

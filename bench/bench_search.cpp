@@ -117,6 +117,11 @@ QList<Search> searches() {
         {QStringLiteral("subject, rare word"), text(12, kRareWord)},
         {QStringLiteral("subject, absent word"), text(12, QStringLiteral("ανύπαρκτος"))},
         {QStringLiteral("subject, two letters"), text(12, QStringLiteral("ΞΥ"))},
+        {QStringLiteral("subject, rare two"), text(12, QStringLiteral("ακ"))},  // only in kRareWord
+        {QStringLiteral("subject, common two"), text(12, QStringLiteral("ση"))},
+        {QStringLiteral("subject, one letter"), text(12, QStringLiteral("ψ"))},
+        {QStringLiteral("subject, one digit"), text(12, QStringLiteral("0"))},  // only in other columns
+        {QStringLiteral("subject, common one"), text(12, QStringLiteral("κ"))},
         {QStringLiteral("subject and year"),
          [](frmProtocol& f) {
              f.txtSearch[1]->setText(QStringLiteral("2023"));

@@ -379,19 +379,21 @@ void UpgradeTextIndex() {
     if (!gConn || !gErr || gConn->backend() != Backend::SQLite) return;
     Err().Clear();
     Recordset rs;
-    const QString probe = QStringLiteral(
-                              "SELECT (SELECT count(*) FROM sqlite_master WHERE name = '%1'),"
-                              " (SELECT count(*) FROM pragma_table_info('PROTOCOL') WHERE upper(name) IN ('%2'))")
-                              .arg(QLatin1String(SqliteTextIndex::kTable),
-                                   PgFoldedColumns().join(QStringLiteral("','")));
+    const QString probe =
+        QStringLiteral(
+            "SELECT (%1),"
+            " (SELECT count(*) FROM pragma_table_info('PROTOCOL') WHERE upper(name) IN ('%2'))")
+            .arg(SqliteTextIndex::FormSql(), PgFoldedColumns().join(QStringLiteral("','")));
     if (!rs.Open(probe, gConn) || rs.Eof()) {
         gErr->ErrorMsg(QStringLiteral("Open : ") + probe, false);
         return;
     }
+    const int form = rs.Value(0).toInt();
     // After the steps, as the PostgreSQL folds: the index covers every searched column.
-    if (rs.Value(0).toInt() > 0 || rs.Value(1).toInt() < PgFoldedColumns().size()) return;
+    if (form == 2 || rs.Value(1).toInt() < PgFoldedColumns().size()) return;
     rs.Close();
-    runShown(SqliteTextIndex::CreateSql(true));
+    // One made without the end marks is made again: short pieces can use it only with them.
+    runShown(form == 0 ? SqliteTextIndex::CreateSql(true) : SqliteTextIndex::RemakeSql());
 }
 
 const QStringList& DateIndexedColumns() {

@@ -56,8 +56,9 @@ QStringList SaveTokenStatements(Backend backend, const QString& table);
 // them). A failure is shown in the upgrade error box and undone with the transaction.
 void UpgradeFoldedColumns();
 // SQLite only: gives a register made before it the trigram index of its folded texts
-// (SqliteTextIndex), filled from the entries there, with the triggers that keep it. A failure is
-// shown in the upgrade error box and undone with the transaction.
+// (SqliteTextIndex), filled from the entries there, with the triggers that keep it, and makes one
+// made before the end marks again. A failure is shown in the upgrade error box and undone with the
+// transaction.
 void UpgradeTextIndex();
 // The entry's dates that the search page reads in ranges: its own, the incoming document's and
 // the answer's.

@@ -370,19 +370,19 @@ bool Connection::Open(const QString& connStr, const QString& user, const QString
         };
     }
     SqlDialect::setStoredFoldsProbe(std::move(probe));
-    SqlDialect::CountProbe count;
+    SqlDialect::ValueProbe value;
     if (backend == Backend::SQLite) {
-        // Straight on the driver: a register without the counted object is no error of the session's.
-        count = [name = m_name](const QString& sql) -> std::optional<qint64> {
+        // Straight on the driver: a register without the object read is no error of the session's.
+        value = [name = m_name](const QString& sql) -> std::optional<QVariant> {
             QSqlDatabase db = QSqlDatabase::database(name, false);
             if (!db.isOpen()) return std::nullopt;
             QSqlQuery q(db);
             q.setForwardOnly(true);
             if (!q.exec(sql) || !q.next()) return std::nullopt;
-            return q.value(0).toLongLong();
+            return q.value(0);
         };
     }
-    SqlDialect::setCountProbe(std::move(count));
+    SqlDialect::setValueProbe(std::move(value));
     return true;
 }
 

@@ -64,7 +64,7 @@ QStringList PgPickerIndexesSql(const QString& table) {
 namespace {
 
 SqlDialect::ColumnProbe g_foldsProbe;
-SqlDialect::CountProbe g_countProbe;
+SqlDialect::ValueProbe g_valueProbe;
 std::optional<QStringList> g_foldsColumns;
 
 // The stored fold of `column` when the connected register has it; without a connection to ask
@@ -78,6 +78,18 @@ QString storedFold(const QString& column) {
 }
 
 const QString kEscapeClause = QStringLiteral(" ESCAPE '!'");
+
+// The text index's terms for a short piece; the connection's list of them is made at first use
+// (again after a rolled back transaction took it away).
+QString shortPieceTerms(const QString& column, const QString& piece) {
+    const QString sql = SqliteTextIndex::TermsSql(column, piece);
+    std::optional<QVariant> terms = g_valueProbe(sql);
+    if (!terms) {
+        g_valueProbe(SqliteTextIndex::TermsTableSql());
+        terms = g_valueProbe(sql);
+    }
+    return terms ? terms->toString() : QString();
+}
 
 class SqliteDialect final : public SqlDialect {
 public:
@@ -94,11 +106,12 @@ public:
     QString searchLike(const QString& column, const QString& patternLiteral) const override {
         const QString plain = like(column, patternLiteral);
         const qsizetype dot = column.lastIndexOf(QLatin1Char('.'));
-        if (dot <= 0 || !g_countProbe) return plain;
-        const QString match = SqliteTextIndex::MatchQuery(column.mid(dot + 1).trimmed(), patternLiteral, u'!');
+        if (dot <= 0 || !g_valueProbe) return plain;
+        const QString match =
+            SqliteTextIndex::MatchQuery(column.mid(dot + 1).trimmed(), patternLiteral, u'!', shortPieceTerms);
         if (match.isEmpty()) return plain;
-        const std::optional<qint64> found = g_countProbe(SqliteTextIndex::CountSql(match));
-        if (!found || *found >= SqliteTextIndex::kMostMatches) return plain;
+        const std::optional<QVariant> found = g_valueProbe(SqliteTextIndex::CountSql(match));
+        if (!found || found->toLongLong() >= SqliteTextIndex::kMostMatches) return plain;
         return QLatin1Char('(') + plain + QStringLiteral(" AND ") +
                SqliteTextIndex::KeyCondition(column.left(dot + 1) + QStringLiteral("ID"), match) +
                QLatin1Char(')');
@@ -302,6 +315,6 @@ void SqlDialect::forgetStoredFolds() {
     g_foldsColumns.reset();
 }
 
-void SqlDialect::setCountProbe(CountProbe probe) {
-    g_countProbe = std::move(probe);
+void SqlDialect::setValueProbe(ValueProbe probe) {
+    g_valueProbe = std::move(probe);
 }

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 #include <optional>
 
@@ -77,11 +78,11 @@ public:
     static void setStoredFoldsProbe(ColumnProbe probe);
     static void forgetStoredFolds();
 
-    // Runs a statement whose one value is a count on the session's connection; nothing when it
-    // failed (a register without the object it reads). searchLike() asks it how many entries
-    // an index would hand over.
-    using CountProbe = std::function<std::optional<qint64>(const QString& sql)>;
-    static void setCountProbe(CountProbe probe);
+    // Runs a statement on the session's connection and answers its first value; nothing when it
+    // failed (a register without the object it reads) or gave no row. searchLike() asks it how
+    // many entries an index would hand over, and which of its terms a short piece may be.
+    using ValueProbe = std::function<std::optional<QVariant>(const QString& sql)>;
+    static void setValueProbe(ValueProbe probe);
 };
 
 // The collation that compares Greek text without regard to case and accents (SQLite).

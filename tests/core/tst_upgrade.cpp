@@ -1,5 +1,6 @@
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -14,6 +15,7 @@
 #include "RegisterDatabase.h"
 #include "SqlDialect.h"
 #include "SqliteSupport.h"
+#include "SqliteTextIndex.h"
 #include "TestDatabase.h"
 #include "TestSupport.h"
 #include "cls_Error.h"
@@ -428,13 +430,18 @@ private slots:
 
     // An SQLite register made before the text index gets it filled from its entries, with the
     // triggers that keep it: a search then goes through it and finds what the LIKE finds, and a
-    // row another connection changes is found by its new text. A failure leaves nothing of it.
+    // row another connection changes is found by its new text. One whose index was made without
+    // the end marks gets it made again; until then a short piece reads every entry, since the
+    // index would miss it at a text's end. A failure leaves nothing of it.
     void textIndexOnOlderRegister_data() {
+        QTest::addColumn<bool>("unmarked");
         QTest::addColumn<bool>("fails");
-        QTest::newRow("made") << false;
-        QTest::newRow("failure undone") << true;
+        QTest::newRow("made") << false << false;
+        QTest::newRow("made again with end marks") << true << false;
+        QTest::newRow("failure undone") << false << true;
     }
     void textIndexOnOlderRegister() {
+        QFETCH(bool, unmarked);
         QFETCH(bool, fails);
         TestDatabase db(Backend::SQLite);
         QVERIFY(db.ok());
@@ -451,36 +458,62 @@ private slots:
             if (sql) *sql = cond;
             return rowsOf(conn, QStringLiteral("SELECT ID FROM PROTOCOL P WHERE ") + cond + QStringLiteral(" ORDER BY ID"));
         };
+        QString sql;
+        if (unmarked) {
+            const QString mark = QStringLiteral(" || ") + QLatin1String(SqliteTextIndex::kEndMark);
+            for (const QString& statement : SqliteTextIndex::CreateSql(true))
+                QVERIFY2(conn->Execute(QString(statement).remove(mark)), qPrintable(conn->LastErrorText()));
+            // "ός" ends entry 3's subject: no trigram of the unmarked index begins with it.
+            QCOMPARE(found(QStringLiteral("ός"), &sql), QStringList({"3"}));
+            QVERIFY2(!sql.contains(QLatin1String("PROTOCOL_FOLDS")), qPrintable(sql));
+            QCOMPARE(found(QStringLiteral("ΔΙΑΓΩΝΙΣΜΟΣ"), &sql), QStringList({"3"}));
+            QVERIFY2(sql.contains(QLatin1String("PROTOCOL_FOLDS")), qPrintable(sql));
+        }
 
         upgrade(conn);
         QVERIFY(!Err().Pending());
         QVERIFY(!conn->InTransaction());
         const QStringList index = rowsOf(conn, QStringLiteral("SELECT name FROM sqlite_master WHERE name LIKE"
                                                               " 'PROTOCOL!_FOLDS%' ESCAPE '!' AND type <> 'trigger'"));
-        QString sql;
         if (fails) {
             checkBox(QStringLiteral("PROTOCOL_FOLDS_DEL"));
             QVERIFY(index.isEmpty());
             // Without the index the searches read every entry, and find the same.
             QCOMPARE(found(QStringLiteral("ΔΙΑΓΩΝΙΣΜΟΣ"), &sql), QStringList({"3"}));
             QVERIFY(!sql.contains(QLatin1String("PROTOCOL_FOLDS")));
+            QCOMPARE(found(QStringLiteral("ός"), &sql), QStringList({"3"}));
+            QVERIFY(!sql.contains(QLatin1String("PROTOCOL_FOLDS")));
             return;
         }
         QVERIFY(MsgBoxHook::Log().isEmpty());
         QVERIFY(index.contains(QStringLiteral("PROTOCOL_FOLDS")));
         QCOMPARE(rowsOf(conn, QStringLiteral("SELECT THEMA FROM PROTOCOL_FOLDS ORDER BY rowid")),
-                 QStringList({"προκηρυξη διαγωνισμου", "αδεια", "ο διαγωνισμοσ"}));
+                 QStringList({"προκηρυξη διαγωνισμου\u0001\u0001", "αδεια\u0001\u0001",
+                              "ο διαγωνισμοσ\u0001\u0001"}));
         QCOMPARE(found(QStringLiteral("ΔΙΑΓΩΝΙΣΜΟΣ"), &sql), QStringList({"3"}));
         QVERIFY2(sql.contains(QLatin1String("PROTOCOL_FOLDS")), qPrintable(sql));
         QCOMPARE(found(QStringLiteral("διαγωνισμ")), QStringList({"1", "3"}));
+        QCOMPARE(found(QStringLiteral("ός"), &sql), QStringList({"3"}));
+        QVERIFY2(sql.contains(QLatin1String("PROTOCOL_FOLDS")), qPrintable(sql));
 
         const ConnectionPtr other = db.openAnother();
         QVERIFY(other->Execute(QStringLiteral("UPDATE PROTOCOL SET THEMA = 'Νέος Διαγωνισμός' WHERE ID = 2")));
         QVERIFY(other->Execute(QStringLiteral("DELETE FROM PROTOCOL WHERE ID = 3")));
         QVERIFY(other->Execute(QStringLiteral("INSERT INTO PROTOCOL (HMEROM, THEMA, MODUSER) VALUES"
                                               " ('2026-01-05', 'ΤΕΛΙΚΟΣ ΔΙΑΓΩΝΙΣΜΌΣ', 1)")));
+        QVERIFY(other->Execute(QStringLiteral("UPDATE PROTOCOL SET THEMA = 'Ξ' WHERE ID = 1")));
         other->Close();
+        // The index is asked on the last connection opened: this one's again.
+        SqlDialect::setValueProbe([&](const QString& statement) -> std::optional<QVariant> {
+            QSqlQuery q(conn->database());
+            if (!q.exec(statement) || !q.next()) return std::nullopt;
+            return q.value(0);
+        });
         QCOMPARE(found(QStringLiteral("ΔΙΑΓΩΝΙΣΜΟΣ")), QStringList({"2", "4"}));
+        for (const auto& [typed, ids] : {std::pair{"ός", QStringList{"2", "4"}}, {"ξ", {"1"}}, {"ξη", {}}}) {
+            QCOMPARE(found(QString::fromUtf8(typed), &sql), ids);
+            QVERIFY2(sql.contains(QLatin1String("PROTOCOL_FOLDS")), qPrintable(sql));
+        }
         verifyGoesOn(conn);
     }
 

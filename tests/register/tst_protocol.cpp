@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QSet>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
@@ -1801,7 +1802,8 @@ private slots:
     // index, asks departments entry by entry or orders a date range so that no index is walked,
     // as the plain statement (a LIKE on every entry, the linked ids gathered, PROT_AA's order):
     // years that meet, entries in several departments, Greek case, accents and final sigma, and
-    // pieces too short for trigrams or typed with wildcards, quotes and the escape character.
+    // pieces of one or two characters (whole texts, at a text's end) or typed with wildcards, quotes
+    // and the escape character.
     void searchesKeepRowsAndOrder_data() {
         QTest::addColumn<QString>("backend");
         QTest::addColumn<int>("box");
@@ -1814,9 +1816,23 @@ private slots:
             {"inner piece", 12, "γωνισμ", "PROTOCOL_FOLDS", ""},
             {"two pieces", 12, "ζητημα,ΟΔΟΣ", "PROTOCOL_FOLDS", ""},
             {"absent word", 12, "ανύπαρκτος", "PROTOCOL_FOLDS", ""},
-            {"two letters", 12, "ερ", "", ""},
+            {"two letters, a whole text", 12, "ερ", "PROTOCOL_FOLDS", ""},
+            {"one letter, a whole text", 12, "ω", "PROTOCOL_FOLDS", ""},
+            {"two letters at the end", 12, "ΦΨ", "PROTOCOL_FOLDS", ""},
+            {"one letter at the end, accent", 12, "ψ", "PROTOCOL_FOLDS", ""},
+            {"final sigma", 12, "ς", "PROTOCOL_FOLDS", ""},
+            {"two letters, accent", 12, "ΌΣ", "PROTOCOL_FOLDS", ""},
+            {"two letters, absent", 12, "ξξ", "PROTOCOL_FOLDS", ""},
+            {"short and long words", 12, "ω,ψ,θαυ", "PROTOCOL_FOLDS", ""},
+            {"short, quote", 12, "'ρ", "PROTOCOL_FOLDS", ""},
+            {"short, escape character", 12, "!θ", "PROTOCOL_FOLDS", ""},
+            {"short, underscore", 12, "_", "PROTOCOL_FOLDS", ""},
+            {"short, percent", 12, "%", "PROTOCOL_FOLDS", ""},
+            {"short, begins with", 12, "[αρχ]ζ", "PROTOCOL_FOLDS", ""},
+            {"short, not equal", 12, "<>ερ", "", ""},
             {"percent", 12, "50%", "PROTOCOL_FOLDS", ""},
-            {"percent, short", 12, "0%", "", ""},
+            {"percent, short", 12, "0%", "PROTOCOL_FOLDS", ""},
+            {"percent before a digit", 12, "50%1", "PROTOCOL_FOLDS", ""},
             {"percent in a word", 12, "50% εκπ", "PROTOCOL_FOLDS", ""},
             {"underscore", 12, "α_β", "PROTOCOL_FOLDS", ""},
             {"quote", 12, "Ο'ΡΙΛ", "PROTOCOL_FOLDS", ""},
@@ -1861,7 +1877,8 @@ private slots:
             {{2024, 6, 15}, "Διαγωνισμος 50% έκπτωση"}, {{2024, 12, 1}, "ζήτημα α_β και αxβ"},
             {{2024, 12, 31}, "Ο'Ρίλι! θαυμάσιο"}, {{2025, 1, 1}, "οδός ΖΗΤΗΜΑΤΟΣ"},
             {{2024, 12, 15}, "ερ"}, {{2025, 12, 15}, ""}, {{2024, 1, 1}, "διαγωνισμοσ"},
-            {{2024, 12, 20}, "!θαυμαστικό"},
+            {{2024, 12, 20}, "!θαυμαστικό"}, {{2024, 3, 1}, "Ω"}, {{2024, 3, 2}, "απόφαση ΦΨ"},
+            {{2024, 3, 3}, "ευχαριστώ ψ́"}, {{2024, 3, 4}, ""},
         };
         QStringList ids;
         for (const auto& [day, thema] : entries)
@@ -1894,15 +1911,13 @@ private slots:
                 if (parts.size() > 2) form->txtSearch[1]->setText(parts.at(2));
             }
             frmProtocol::ManyDepartmentLinks = fast ? 1 : 1000000;
-            const auto probe = fast ? std::function<std::optional<qint64>(const QString&)>(
-                                          [&](const QString& sql) -> std::optional<qint64> {
-                                              bool ok = false;
-                                              const qint64 n = scalar(sql).toLongLong(&ok);
-                                              if (!ok) return std::nullopt;
-                                              return n;
-                                          })
-                                    : SqlDialect::CountProbe();
-            SqlDialect::setCountProbe(probe);
+            const auto probe = fast ? SqlDialect::ValueProbe([](const QString& sql) -> std::optional<QVariant> {
+                QSqlQuery q(gConn->database());
+                if (!q.exec(sql) || !q.next()) return std::nullopt;
+                return q.value(0);
+            })
+                                    : SqlDialect::ValueProbe();
+            SqlDialect::setValueProbe(probe);
             form->key("list");
             frmProtocol::ManyDepartmentLinks = 10000;
             QStringList keys;
