@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QSqlError>
 #include <QVariant>
 #include <QVector>
@@ -22,6 +23,8 @@ public:
     bool next();
     // The current row's values; `row` is resized to the columns.
     void read(QVector<QVariant>& row);
+    // The current row's values added after those in `values`.
+    void append(QVector<QVariant>& values);
     int columns() const { return m_columns; }
     const QSqlError& error() const { return m_error; }
 
@@ -29,8 +32,13 @@ private:
     enum class DateKind : char { None, Date, DateTime };
     QVariant sqliteValue(int column) const;
     QVariant pgValue(const pg_result* result, int row, int column) const;
+    // The driver's handle of its statement or result, when of the type recognised at the start.
+    const void* handle() const;
+    // Assigns the current row's values to out[0] .. out[columns() - 1].
+    void write(QVariant* out);
 
     QSqlQuery& m_query;
+    QMetaType m_handleType;  // of the driver's handle; checked by name once
     sqlite3_stmt* m_stmt = nullptr;
     bool m_pg = false;            // the PostgreSQL driver: its result's values are read directly
     QVector<unsigned> m_pgTypes;  // per column, the type's oid
