@@ -751,12 +751,10 @@ std::shared_ptr<ListRecordset::Block> ListRecordset::streamBlock(int number) con
     // The rows are read in place, one after the other; the row last read stands at `taken` until
     // it is placed (a row read for a place further on waits there, and in s.pending between blocks).
     const int width = int(m_fields.count());
-    QVector<QVariant> values;
+    ValueArray values;
     values.reserve(qsizetype(count) * width);
-    if (s.hasPending) {
-        values.resize(width);
-        std::move(s.pending.begin(), s.pending.end(), values.begin());
-    }
+    if (s.hasPending)
+        for (QVariant& v : s.pending) values.append(std::move(v));
     int taken = 0;
     const auto pendingKey = [&]() -> const QVariant& {
         return values.at(qsizetype(taken) * width + s.keyColumn);
@@ -788,8 +786,8 @@ std::shared_ptr<ListRecordset::Block> ListRecordset::streamBlock(int number) con
     if (s.hasPending) {
         const qsizetype from = qsizetype(taken) * width;
         s.pending.resize(width);
-        std::move(values.begin() + from, values.begin() + from + width, s.pending.begin());
-        values.resize(from);
+        for (int i = 0; i < width; ++i) s.pending[i] = std::move(values[from + i]);
+        values.truncate(from);
     }
     s.statements = m_conn->StatementCount();
     if (!inStep) {
@@ -888,8 +886,9 @@ int ListRecordset::fieldIndex(const QString& name) const {
 }
 
 QVariant ListRecordset::value(int row, int field) const {
-    // A row of the block read last, the common case of a grid or a reader going down the list.
-    if (m_last && field >= 0 && field < m_fields.count()) {
+    // A row of the block read last, the common case of a grid or a reader going down the list; its
+    // record set has the list's fields and answers a field out of range with a null.
+    if (m_last && field >= 0) {
         const qsizetype at = row - m_last->first;
         if (at >= 0 && at < m_last->rsRow.size()) {
             const int r = m_last->rsRow.at(at);

@@ -11,6 +11,7 @@
 
 #include "GreekFold.h"
 #include "SqliteSupport.h"
+#include "ValueArray.h"
 
 namespace {
 
@@ -120,22 +121,25 @@ bool DriverRows::next() {
 }
 
 QVariant DriverRows::sqliteValue(int column) const {
-    switch (sqlite3_column_type(m_stmt, column)) {
+    // The column's value once, then read through it: each sqlite3_column_* call looks the column
+    // up again under the connection's mutex (a twentieth of a list's read). The statement is this
+    // thread's, as Qt's connections are.
+    sqlite3_value* v = sqlite3_column_value(m_stmt, column);
+    switch (sqlite3_value_type(v)) {
         case SQLITE_INTEGER:
-            return QVariant(qlonglong(sqlite3_column_int64(m_stmt, column)));
+            return QVariant(qlonglong(sqlite3_value_int64(v)));
         case SQLITE_FLOAT:
-            return QVariant(sqlite3_column_double(m_stmt, column));
+            return QVariant(sqlite3_value_double(v));
         case SQLITE_NULL:
             return {};
         case SQLITE_BLOB:
-            return QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt, column)),
-                              sqlite3_column_bytes(m_stmt, column));
+            return QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
         default:
             break;
     }
     // The text before its length: SQLite measures the value as text.
-    const unsigned char* text = sqlite3_column_text(m_stmt, column);
-    const int bytes = sqlite3_column_bytes(m_stmt, column);
+    const unsigned char* text = sqlite3_value_text(v);
+    const int bytes = sqlite3_value_bytes(v);
     switch (m_dateKinds.at(column)) {
         case DateKind::Date: {
             const QDate d = parseStored(text, bytes, SqliteSupport::parseDate);
@@ -158,18 +162,20 @@ QVariant DriverRows::pgValue(const pg_result* r, int at, int column) const {
         return m_query.isNull(column) ? QVariant() : m_query.value(column);
     if (PQgetisnull(r, at, column)) return {};
     const char* value = PQgetvalue(r, at, column);
+    const int bytes = PQgetlength(r, at, column);
     switch (m_pgTypes.at(column)) {
         case kText:
         case kBpchar:
         case kVarchar:
-            return QString::fromUtf8(value);
+            // The server sends valid UTF-8 only: decoded as SQLite's texts are, the same text as
+            // QString::fromUtf8 in two thirds of its time.
+            return GreekFold::fromSqliteUtf8(value, bytes);
         case kInt2:
         case kInt4:
             return QVariant(atoi(value));
         case kDate: {
             // The server's ISO form, "yyyy-MM-dd" (other lengths: BC or a year past 9999), read by hand;
             // Qt's parser cost a twentieth of a list's read.
-            const int bytes = int(qstrlen(value));
             const auto* text = reinterpret_cast<const unsigned char*>(value);
             if (bytes == 10)
                 if (const QDate d = parseStored(text, bytes, SqliteSupport::parseDate); d.isValid()) return d;
@@ -179,7 +185,6 @@ QVariant DriverRows::pgValue(const pg_result* r, int at, int column) const {
         case kTimestamp: {
             // "yyyy-MM-dd HH:mm:ss" as the driver reads it, a local time; fractions and the rest
             // through the driver.
-            const int bytes = int(qstrlen(value));
             if (bytes == 19)
                 if (const QDateTime t = parseStored(reinterpret_cast<const unsigned char*>(value), bytes,
                                                     SqliteSupport::parseDateTime);
@@ -193,35 +198,32 @@ QVariant DriverRows::pgValue(const pg_result* r, int at, int column) const {
 }
 
 void DriverRows::read(QVector<QVariant>& row) {
+    // The row's previous values go; a slot holding nothing needs no destructor before it is made.
     row.resize(m_columns);
-    write(row.data());
+    QVariant* out = row.data();
+    for (int i = 0; i < m_columns; ++i)
+        if (out[i].isValid()) out[i] = QVariant();
+    make(out);
 }
 
-void DriverRows::append(QVector<QVariant>& values) {
-    const qsizetype at = values.size();
-    values.resize(at + m_columns);
-    write(values.data() + at);
+void DriverRows::append(ValueArray& values) {
+    make(values.room(m_columns));
+    values.grown(m_columns);
 }
 
-void DriverRows::write(QVariant* out) {
-    // Each value is made in its place: a slot holding nothing (as the callers hand them over)
-    // needs no destructor, and moving a temporary into it cost a twelfth of a list's read.
+void DriverRows::make(QVariant* out) {
+    // Each value is made in its place: moving a temporary in cost a twelfth of a list's read.
     if (m_stmt) {
-        for (int i = 0; i < m_columns; ++i) {
-            if (out[i].isValid()) out[i] = QVariant();
-            new (out + i) QVariant(sqliteValue(i));
-        }
+        for (int i = 0; i < m_columns; ++i) new (out + i) QVariant(sqliteValue(i));
         return;
     }
     if (m_pg) {
         // The driver streams a result of its own for every row: the current one is asked for.
         const auto* r = static_cast<const PGresult*>(handle());
         const int at = m_query.isForwardOnly() ? 0 : m_query.at();
-        for (int i = 0; i < m_columns; ++i) {
-            if (out[i].isValid()) out[i] = QVariant();
-            new (out + i) QVariant(pgValue(r, at, i));
-        }
+        for (int i = 0; i < m_columns; ++i) new (out + i) QVariant(pgValue(r, at, i));
         return;
     }
-    for (int i = 0; i < m_columns; ++i) out[i] = m_query.isNull(i) ? QVariant() : m_query.value(i);
+    for (int i = 0; i < m_columns; ++i)
+        new (out + i) QVariant(m_query.isNull(i) ? QVariant() : m_query.value(i));
 }

@@ -6,6 +6,7 @@
 #include <QVector>
 
 class QSqlQuery;
+class ValueArray;
 struct sqlite3_stmt;
 struct pg_result;
 
@@ -23,8 +24,8 @@ public:
     bool next();
     // The current row's values; `row` is resized to the columns.
     void read(QVector<QVariant>& row);
-    // The current row's values added after those in `values`.
-    void append(QVector<QVariant>& values);
+    // The current row's values added after those in `values`, each made in its place.
+    void append(ValueArray& values);
     int columns() const { return m_columns; }
     const QSqlError& error() const { return m_error; }
 
@@ -34,8 +35,8 @@ private:
     QVariant pgValue(const pg_result* result, int row, int column) const;
     // The driver's handle of its statement or result, when of the type recognised at the start.
     const void* handle() const;
-    // Assigns the current row's values to out[0] .. out[columns() - 1].
-    void write(QVariant* out);
+    // Makes the current row's values in out[0] .. out[columns() - 1], which hold nothing yet.
+    void make(QVariant* out);
 
     QSqlQuery& m_query;
     QMetaType m_handleType;  // of the driver's handle; checked by name once

@@ -112,7 +112,7 @@ bool RowStream::Next(QVector<QVariant>& row) {
     return true;
 }
 
-bool RowStream::Append(QVector<QVariant>& values) {
+bool RowStream::Append(ValueArray& values) {
     if (!advance()) return false;
     m_rows->append(values);
     return true;
@@ -158,7 +158,7 @@ bool Recordset::load() {
     return true;
 }
 
-void Recordset::SetRows(const QSqlRecord& fields, QVector<QVariant> values) {
+void Recordset::SetRows(const QSqlRecord& fields, ValueArray values) {
     Close();
     m_fields = fields;
     m_width = fields.count();

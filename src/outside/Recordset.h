@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "Connection.h"
+#include "ValueArray.h"
 
 class DriverRows;
 class QSqlQuery;
@@ -24,7 +25,7 @@ public:
     // The next row's values; false at the end, or when the read failed (the error is then pending).
     bool Next(QVector<QVariant>& row);
     // The same, the row's values added after those in `values`.
-    bool Append(QVector<QVariant>& values);
+    bool Append(ValueArray& values);
     // Moves past the next row without reading its values; false as Next.
     bool Skip();
     bool IsOpen() const { return m_query != nullptr; }
@@ -53,7 +54,7 @@ public:
     void Close();
     // Opens the set over rows read elsewhere (a stream's), with the stream's fields: `values` holds
     // them one after the other, a value for each field.
-    void SetRows(const QSqlRecord& fields, QVector<QVariant> values);
+    void SetRows(const QSqlRecord& fields, ValueArray values);
     bool IsOpen() const { return m_open; }
     QString Source() const { return m_sql; }
     ConnectionPtr ActiveConnection() const { return m_conn; }
@@ -90,7 +91,7 @@ private:
     QSqlRecord m_fields;
     // The rows one after the other, m_width values each: one allocation for them all rather than
     // one for every row.
-    QVector<QVariant> m_values;
+    ValueArray m_values;
     qsizetype m_count = 0;
     int m_width = 0;
     const QVariant& at(qsizetype row, int column) const { return m_values.at(row * m_width + column); }
