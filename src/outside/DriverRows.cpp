@@ -167,9 +167,7 @@ QVariant DriverRows::pgValue(const pg_result* r, int at, int column) const {
         case kText:
         case kBpchar:
         case kVarchar:
-            // The server sends valid UTF-8 only: decoded as SQLite's texts are, the same text as
-            // QString::fromUtf8 in two thirds of its time.
-            return GreekFold::fromSqliteUtf8(value, bytes);
+            return QString::fromUtf8(value, bytes);
         case kInt2:
         case kInt4:
             return QVariant(atoi(value));

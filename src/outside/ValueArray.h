@@ -3,8 +3,8 @@
 #include <QVariant>
 
 // Values one after the other in one allocation, each made in its place as it is read: a list's
-// rows hold hundreds of thousands of them, and null slots made first and then overwritten cost a
-// twentieth of a list's read.
+// rows hold hundreds of thousands of them, and making every slot null first and then replacing it
+// showed as 4 % of a whole list's read.
 class ValueArray {
 public:
     ValueArray() = default;
