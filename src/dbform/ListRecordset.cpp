@@ -748,19 +748,27 @@ std::shared_ptr<ListRecordset::Block> ListRecordset::streamBlock(int number) con
     }
     if (!m_stream && !openStream(first)) return nullptr;
     Stream& s = *m_stream;
-    QVector<QVector<QVariant>> rows;
-    rows.reserve(count);
+    // The rows are read in place, one after the other; the row last read stands at `taken` until
+    // it is placed (a row read for a place further on waits there, and in s.pending between blocks).
+    const int width = int(m_fields.count());
+    ValueArray values;
+    values.reserve(qsizetype(count) * width);
+    if (s.hasPending)
+        for (QVariant& v : s.pending) values.append(std::move(v));
+    int taken = 0;
+    const auto pendingKey = [&]() -> const QVariant& {
+        return values.at(qsizetype(taken) * width + s.keyColumn);
+    };
     QVector<int> at(count, -1);
     bool inStep = true;
     for (int i = 0; inStep && i < count; ++i) {
         if (!s.hasPending && !s.ended) {
-            s.hasPending = s.rows.Next(s.pending);
+            s.hasPending = s.rows.Append(values);
             s.ended = !s.hasPending;
             inStep = !s.rows.Failed();
         }
-        if (s.hasPending && sameKey(s.pending.at(s.keyColumn), m_keys.at(first + i))) {
-            at[i] = int(rows.size());
-            rows.append(std::move(s.pending));
+        if (s.hasPending && sameKey(pendingKey(), m_keys.at(first + i))) {
+            at[i] = taken++;
             s.hasPending = false;
             continue;
         }
@@ -768,12 +776,18 @@ std::shared_ptr<ListRecordset::Block> ListRecordset::streamBlock(int number) con
         // row at hand must then stand further on, else the statement left the list's order.
         inStep = inStep && s.byKey;
         if (inStep && s.hasPending) {
-            const QVariant& key = s.pending.at(s.keyColumn);
+            const QVariant& key = pendingKey();
             const int end = std::min<int>(first + i + m_options.blockSize, int(m_keys.size()));
             bool ahead = false;
             for (int j = first + i + 1; !ahead && j < end; ++j) ahead = sameKey(key, m_keys.at(j));
             inStep = ahead;
         }
+    }
+    if (s.hasPending) {
+        const qsizetype from = qsizetype(taken) * width;
+        s.pending.resize(width);
+        for (int i = 0; i < width; ++i) s.pending[i] = std::move(values[from + i]);
+        values.truncate(from);
     }
     s.statements = m_conn->StatementCount();
     if (!inStep) {
@@ -786,7 +800,7 @@ std::shared_ptr<ListRecordset::Block> ListRecordset::streamBlock(int number) con
     s.next = first + count;
     auto block = std::make_shared<Block>();
     block->first = first;
-    block->rs->SetRows(s.rows.Fields(), std::move(rows));
+    block->rs->SetRows(s.rows.Fields(), std::move(values));
     block->rsRow = std::move(at);
     block->queried = true;
     m_rowsRead += block->rs->RecordCount();
@@ -872,8 +886,9 @@ int ListRecordset::fieldIndex(const QString& name) const {
 }
 
 QVariant ListRecordset::value(int row, int field) const {
-    // A row of the block read last, the common case of a grid or a reader going down the list.
-    if (m_last && field >= 0 && field < m_fields.count()) {
+    // A row of the block read last, the common case of a grid or a reader going down the list; its
+    // record set has the list's fields and answers a field out of range with a null.
+    if (m_last && field >= 0) {
         const qsizetype at = row - m_last->first;
         if (at >= 0 && at < m_last->rsRow.size()) {
             const int r = m_last->rsRow.at(at);

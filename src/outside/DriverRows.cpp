@@ -11,6 +11,7 @@
 
 #include "GreekFold.h"
 #include "SqliteSupport.h"
+#include "ValueArray.h"
 
 namespace {
 
@@ -42,8 +43,16 @@ PGresult* pgResult(const QSqlQuery& q) {
     return *static_cast<PGresult* const*>(handle.constData());
 }
 
-// The types the driver turns into a QString (texts) or an int, read here the same way.
-enum : unsigned { kInt2 = 21, kInt4 = 23, kText = 25, kBpchar = 1042, kVarchar = 1043, kDate = 1082 };
+// The types read here as the driver reads them (texts, ints, dates and times).
+enum : unsigned {
+    kInt2 = 21,
+    kInt4 = 23,
+    kText = 25,
+    kBpchar = 1042,
+    kVarchar = 1043,
+    kDate = 1082,
+    kTimestamp = 1114
+};
 
 }  // namespace
 
@@ -57,6 +66,7 @@ DriverRows::DriverRows(QSqlQuery& query) : m_query(query) {
         }
     }
     m_stmt = sqliteStatement(query);
+    if (m_pg || m_stmt) m_handleType = query.result()->handle().metaType();
     if (!m_stmt) return;
     // The driver stepped to the first row on exec (and reset the statement when there was none).
     m_onFirstRow = sqlite3_data_count(m_stmt) > 0;
@@ -72,6 +82,12 @@ DriverRows::DriverRows(QSqlQuery& query) : m_query(query) {
     }
 }
 
+const void* DriverRows::handle() const {
+    // Asked for every row: comparing the type's name each time cost 3 % of a list's read.
+    const QVariant h = m_query.result() ? m_query.result()->handle() : QVariant();
+    return h.metaType() == m_handleType ? *static_cast<void* const*>(h.constData()) : nullptr;
+}
+
 bool DriverRows::next() {
     if (!m_stmt) {
         if (m_query.next()) return true;
@@ -84,7 +100,7 @@ bool DriverRows::next() {
     }
     if (m_done) return false;
     // A driver that closed its database (a reconnection) has finalized the statement.
-    if (sqliteStatement(m_query) != m_stmt) {
+    if (handle() != m_stmt) {
         m_done = true;
         m_error = QSqlError(QCoreApplication::translate("QSQLiteResult", "Unable to fetch row"),
                             QStringLiteral("the statement was closed"), QSqlError::ConnectionError);
@@ -105,22 +121,25 @@ bool DriverRows::next() {
 }
 
 QVariant DriverRows::sqliteValue(int column) const {
-    switch (sqlite3_column_type(m_stmt, column)) {
+    // The column's value once, then read through it: each sqlite3_column_* call looks the column
+    // up again under the connection's mutex (a twentieth of a list's read). The statement is this
+    // thread's, as Qt's connections are.
+    sqlite3_value* v = sqlite3_column_value(m_stmt, column);
+    switch (sqlite3_value_type(v)) {
         case SQLITE_INTEGER:
-            return QVariant(qlonglong(sqlite3_column_int64(m_stmt, column)));
+            return QVariant(qlonglong(sqlite3_value_int64(v)));
         case SQLITE_FLOAT:
-            return QVariant(sqlite3_column_double(m_stmt, column));
+            return QVariant(sqlite3_value_double(v));
         case SQLITE_NULL:
             return {};
         case SQLITE_BLOB:
-            return QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt, column)),
-                              sqlite3_column_bytes(m_stmt, column));
+            return QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
         default:
             break;
     }
     // The text before its length: SQLite measures the value as text.
-    const unsigned char* text = sqlite3_column_text(m_stmt, column);
-    const int bytes = sqlite3_column_bytes(m_stmt, column);
+    const unsigned char* text = sqlite3_value_text(v);
+    const int bytes = sqlite3_value_bytes(v);
     switch (m_dateKinds.at(column)) {
         case DateKind::Date: {
             const QDate d = parseStored(text, bytes, SqliteSupport::parseDate);
@@ -143,37 +162,66 @@ QVariant DriverRows::pgValue(const pg_result* r, int at, int column) const {
         return m_query.isNull(column) ? QVariant() : m_query.value(column);
     if (PQgetisnull(r, at, column)) return {};
     const char* value = PQgetvalue(r, at, column);
+    const int bytes = PQgetlength(r, at, column);
     switch (m_pgTypes.at(column)) {
         case kText:
         case kBpchar:
         case kVarchar:
-            return QString::fromUtf8(value);
+            return QString::fromUtf8(value, bytes);
         case kInt2:
         case kInt4:
             return QVariant(atoi(value));
-        case kDate:
-            return parseStored(reinterpret_cast<const unsigned char*>(value), int(qstrlen(value)),
-                               [](const QString& text) { return QDate::fromString(text, Qt::ISODate); });
+        case kDate: {
+            // The server's ISO form, "yyyy-MM-dd" (other lengths: BC or a year past 9999), read by hand;
+            // Qt's parser cost a twentieth of a list's read.
+            const auto* text = reinterpret_cast<const unsigned char*>(value);
+            if (bytes == 10)
+                if (const QDate d = parseStored(text, bytes, SqliteSupport::parseDate); d.isValid()) return d;
+            return parseStored(text, bytes,
+                               [](const QString& t) { return QDate::fromString(t, Qt::ISODate); });
+        }
+        case kTimestamp: {
+            // "yyyy-MM-dd HH:mm:ss" as the driver reads it, a local time; fractions and the rest
+            // through the driver.
+            if (bytes == 19)
+                if (const QDateTime t = parseStored(reinterpret_cast<const unsigned char*>(value), bytes,
+                                                    SqliteSupport::parseDateTime);
+                    t.isValid())
+                    return t;
+            return m_query.value(column);
+        }
         default:
             return m_query.value(column);
     }
 }
 
 void DriverRows::read(QVector<QVariant>& row) {
+    // The row's previous values go; a slot holding nothing needs no destructor before it is made.
+    row.resize(m_columns);
+    QVariant* out = row.data();
+    for (int i = 0; i < m_columns; ++i)
+        if (out[i].isValid()) out[i] = QVariant();
+    make(out);
+}
+
+void DriverRows::append(ValueArray& values) {
+    make(values.room(m_columns));
+    values.grown(m_columns);
+}
+
+void DriverRows::make(QVariant* out) {
+    // Each value is made in its place: moving a temporary in cost a twelfth of a list's read.
     if (m_stmt) {
-        // Made in place: a row of nulls first would be made twice.
-        row.clear();
-        row.reserve(m_columns);
-        for (int i = 0; i < m_columns; ++i) row.emplaceBack(sqliteValue(i));
+        for (int i = 0; i < m_columns; ++i) new (out + i) QVariant(sqliteValue(i));
         return;
     }
-    row.resize(m_columns);
     if (m_pg) {
         // The driver streams a result of its own for every row: the current one is asked for.
-        const PGresult* r = pgResult(m_query);
+        const auto* r = static_cast<const PGresult*>(handle());
         const int at = m_query.isForwardOnly() ? 0 : m_query.at();
-        for (int i = 0; i < m_columns; ++i) row[i] = pgValue(r, at, i);
+        for (int i = 0; i < m_columns; ++i) new (out + i) QVariant(pgValue(r, at, i));
         return;
     }
-    for (int i = 0; i < m_columns; ++i) row[i] = m_query.isNull(i) ? QVariant() : m_query.value(i);
+    for (int i = 0; i < m_columns; ++i)
+        new (out + i) QVariant(m_query.isNull(i) ? QVariant() : m_query.value(i));
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QMetaType>
 #include <QSqlError>
 #include <QVariant>
 #include <QVector>
 
 class QSqlQuery;
+class ValueArray;
 struct sqlite3_stmt;
 struct pg_result;
 
@@ -22,6 +24,8 @@ public:
     bool next();
     // The current row's values; `row` is resized to the columns.
     void read(QVector<QVariant>& row);
+    // The current row's values added after those in `values`, each made in its place.
+    void append(ValueArray& values);
     int columns() const { return m_columns; }
     const QSqlError& error() const { return m_error; }
 
@@ -29,8 +33,13 @@ private:
     enum class DateKind : char { None, Date, DateTime };
     QVariant sqliteValue(int column) const;
     QVariant pgValue(const pg_result* result, int row, int column) const;
+    // The driver's handle of its statement or result, when of the type recognised at the start.
+    const void* handle() const;
+    // Makes the current row's values in out[0] .. out[columns() - 1], which hold nothing yet.
+    void make(QVariant* out);
 
     QSqlQuery& m_query;
+    QMetaType m_handleType;  // of the driver's handle; checked by name once
     sqlite3_stmt* m_stmt = nullptr;
     bool m_pg = false;            // the PostgreSQL driver: its result's values are read directly
     QVector<unsigned> m_pgTypes;  // per column, the type's oid

@@ -112,6 +112,12 @@ bool RowStream::Next(QVector<QVariant>& row) {
     return true;
 }
 
+bool RowStream::Append(ValueArray& values) {
+    if (!advance()) return false;
+    m_rows->append(values);
+    return true;
+}
+
 bool RowStream::Skip() {
     return advance();
 }
@@ -140,11 +146,10 @@ bool Recordset::load() {
         RowStream stream;
         if (!stream.Open(m_sql, m_conn)) return false;
         m_fields = stream.Fields();
-        QVector<QVariant> row;
-        while (stream.Next(row)) m_rows.append(std::move(row));
+        m_width = m_fields.count();
+        while (stream.Append(m_values)) ++m_count;
         if (stream.Failed()) {
-            m_rows.clear();
-            m_fields.clear();
+            Close();
             return false;
         }
     }
@@ -153,16 +158,20 @@ bool Recordset::load() {
     return true;
 }
 
-void Recordset::SetRows(const QSqlRecord& fields, QVector<QVector<QVariant>> rows) {
+void Recordset::SetRows(const QSqlRecord& fields, ValueArray values) {
     Close();
     m_fields = fields;
-    m_rows = std::move(rows);
+    m_width = fields.count();
+    m_values = std::move(values);
+    m_count = m_width > 0 ? m_values.size() / m_width : 0;
     m_open = true;
 }
 
 void Recordset::Close() {
     m_open = false;
-    m_rows.clear();
+    m_values.clear();
+    m_count = 0;
+    m_width = 0;
     m_fields.clear();
     m_pos = 0;
 }
@@ -172,11 +181,11 @@ void Recordset::MoveFirst() {
 }
 
 void Recordset::MoveLast() {
-    m_pos = m_rows.isEmpty() ? 0 : m_rows.size() - 1;
+    m_pos = m_count == 0 ? 0 : m_count - 1;
 }
 
 void Recordset::MoveNext() {
-    if (m_pos < m_rows.size()) ++m_pos;
+    if (m_pos < m_count) ++m_pos;
 }
 
 void Recordset::MovePrevious() {
@@ -184,15 +193,15 @@ void Recordset::MovePrevious() {
 }
 
 void Recordset::Move(int rows) {
-    m_pos = std::clamp<qsizetype>(m_pos + rows, -1, m_rows.size());
+    m_pos = std::clamp<qsizetype>(m_pos + rows, -1, m_count);
 }
 
 int Recordset::AbsolutePosition() const {
-    return m_open && m_pos >= 0 && m_pos < m_rows.size() ? int(m_pos) + 1 : 0;
+    return m_open && m_pos >= 0 && m_pos < m_count ? int(m_pos) + 1 : 0;
 }
 
 void Recordset::SetAbsolutePosition(int position) {
-    if (position >= 1 && position <= m_rows.size()) m_pos = position - 1;
+    if (position >= 1 && position <= m_count) m_pos = position - 1;
 }
 
 QString Recordset::FieldName(int index) const {
@@ -204,8 +213,8 @@ int Recordset::FieldIndex(const QString& name) const {
 }
 
 QVariant Recordset::Value(int index) const {
-    if (!m_open || m_pos < 0 || m_pos >= m_rows.size() || index < 0 || index >= m_fields.count()) return {};
-    return m_rows.at(m_pos).at(index);
+    if (!m_open || m_pos < 0 || m_pos >= m_count || index < 0 || index >= m_width) return {};
+    return at(m_pos, index);
 }
 
 QVariant Recordset::Value(const QString& name) const {
@@ -213,8 +222,8 @@ QVariant Recordset::Value(const QString& name) const {
 }
 
 QVariant Recordset::ValueAt(int row, int column) const {
-    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_fields.count()) return {};
-    return m_rows.at(row).at(column);
+    if (row < 0 || row >= m_count || column < 0 || column >= m_width) return {};
+    return at(row, column);
 }
 
 bool Recordset::Find(const QString& criteria, int skip, bool forward) {
@@ -245,12 +254,12 @@ bool Recordset::Find(const QString& criteria, int skip, bool forward) {
         return c >= 0;
     };
     const qsizetype step = forward ? 1 : -1;
-    for (qsizetype i = m_pos + step * skip; i >= 0 && i < m_rows.size(); i += step) {
-        if (matches(m_rows.at(i).at(column))) {
+    for (qsizetype i = m_pos + step * skip; i >= 0 && i < m_count; i += step) {
+        if (matches(at(i, column))) {
             m_pos = i;
             return true;
         }
     }
-    m_pos = forward ? m_rows.size() : -1;
+    m_pos = forward ? m_count : -1;
     return false;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "Connection.h"
+#include "ValueArray.h"
 
 class DriverRows;
 class QSqlQuery;
@@ -23,6 +24,8 @@ public:
     const QSqlRecord& Fields() const { return m_fields; }
     // The next row's values; false at the end, or when the read failed (the error is then pending).
     bool Next(QVector<QVariant>& row);
+    // The same, the row's values added after those in `values`.
+    bool Append(ValueArray& values);
     // Moves past the next row without reading its values; false as Next.
     bool Skip();
     bool IsOpen() const { return m_query != nullptr; }
@@ -49,15 +52,16 @@ public:
     // Runs the same statement again; the current row moves to the first.
     bool Requery();
     void Close();
-    // Opens the set over rows read elsewhere (a stream's), with the stream's fields.
-    void SetRows(const QSqlRecord& fields, QVector<QVector<QVariant>> rows);
+    // Opens the set over rows read elsewhere (a stream's), with the stream's fields: `values` holds
+    // them one after the other, a value for each field.
+    void SetRows(const QSqlRecord& fields, ValueArray values);
     bool IsOpen() const { return m_open; }
     QString Source() const { return m_sql; }
     ConnectionPtr ActiveConnection() const { return m_conn; }
 
-    int RecordCount() const { return m_open ? int(m_rows.size()) : -1; }
-    bool Eof() const { return !m_open || m_pos >= m_rows.size(); }
-    bool Bof() const { return !m_open || m_pos < 0 || m_rows.isEmpty(); }
+    int RecordCount() const { return m_open ? int(m_count) : -1; }
+    bool Eof() const { return !m_open || m_pos >= m_count; }
+    bool Bof() const { return !m_open || m_pos < 0 || m_count == 0; }
     void MoveFirst();
     void MoveLast();
     void MoveNext();
@@ -85,7 +89,12 @@ private:
     ConnectionPtr m_conn;
     QString m_sql;
     QSqlRecord m_fields;
-    QVector<QVector<QVariant>> m_rows;
+    // The rows one after the other, m_width values each: one allocation for them all rather than
+    // one for every row.
+    ValueArray m_values;
+    qsizetype m_count = 0;
+    int m_width = 0;
+    const QVariant& at(qsizetype row, int column) const { return m_values.at(row * m_width + column); }
     qsizetype m_pos = 0;
     bool m_open = false;
 };

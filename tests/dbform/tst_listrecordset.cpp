@@ -301,10 +301,12 @@ void tst_ListRecordset::wholeReadInOneStatement() {
 
     QVERIFY(list.Open(db.conn(), statement, "ID", "ETOS, PROT_AA", 0));
     QCOMPARE(list.rowCount(), count);
-    const QVariant gone = list.key(7), changed = list.key(10), deleted = list.key(11);
+    // Row 5 ends a block: the row read in its place belongs to the next one.
+    const QVariant gone = list.key(7), lastGone = list.key(5), changed = list.key(10), deleted = list.key(11);
     ConnectionPtr other = db.openAnother();
     QVERIFY(other && other->IsOpen());
     QVERIFY(other->Execute("DELETE FROM PROTOCOL WHERE ID = " + gone.toString()));
+    QVERIFY(other->Execute("DELETE FROM PROTOCOL WHERE ID = " + lastGone.toString()));
     QVERIFY(other->Execute("UPDATE PROTOCOL SET THEMA = 'Αλλαγμένο' WHERE ID = " + changed.toString()));
     QVERIFY(other->Execute("UPDATE PROTOCOL SET MODFLAG = 'D' WHERE ID = " + deleted.toString()));
     Recordset stored;
@@ -320,8 +322,9 @@ void tst_ListRecordset::wholeReadInOneStatement() {
             Recordset meanwhile;
             QVERIFY(meanwhile.Open("SELECT COUNT(*) FROM L_TYPOI", db.conn()));
         }
-        QCOMPARE(list.fetchRow(r), r != 7);
-        const int s = r == 7 ? -1 : rowOf.value(list.key(r).toLongLong(), -1);
+        const bool removed = r == 5 || r == 7;
+        QCOMPARE(list.fetchRow(r), !removed);
+        const int s = removed ? -1 : rowOf.value(list.key(r).toLongLong(), -1);
         for (int f = 0; f < list.fieldCount(); ++f) {
             const QVariant got = list.value(r, f),
                            want = stored.ValueAt(s, stored.FieldIndex(list.fieldName(f)));

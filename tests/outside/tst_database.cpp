@@ -249,6 +249,9 @@ void tst_Database::rowsAsTheDriverGivesThem() {
     QVERIFY(
         c->Execute("INSERT INTO V VALUES (3, 0, 'ω', 'ΑΒΓ', 'αβγδεζηθικλμνξοπρστυφχψω', '1999-12-31',"
                    " '2000-01-01 00:00:00', -0.25, -1, 0)"));
+    // A time the clocks skip in the test's zone, and one with a fraction of a second.
+    QVERIFY(c->Execute("INSERT INTO V (ID, D, TS) VALUES (4, '0099-02-28', '2026-03-29 03:30:00')"));
+    QVERIFY(c->Execute("INSERT INTO V (ID, TS) VALUES (5, '2026-10-25 03:30:00.25')"));
     const QString sql = QStringLiteral("SELECT * FROM V ORDER BY ID");
     Recordset rs;
     QVERIFY(rs.Open(sql, c));
@@ -263,18 +266,23 @@ void tst_Database::rowsAsTheDriverGivesThem() {
             const QString name = q.record().fieldName(f).toUpper();
             if (sqlite && !want.isNull() && name == QLatin1String("D"))
                 want = QDate::fromString(want.toString(), Qt::ISODate);
+            // A stored text that is no local time (one the clocks skip) stays a text.
             if (sqlite && !want.isNull() && name == QLatin1String("TS"))
-                want = QDateTime::fromString(want.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                if (const QDateTime t = QDateTime::fromString(want.toString(), Qt::ISODateWithMs);
+                    t.isValid())
+                    want = t;
             const QVariant got = rs.ValueAt(row, f);
-            QVERIFY2(got.typeId() == want.typeId() && got == want,
+            const bool sameZone = got.typeId() != QMetaType::QDateTime ||
+                                  got.toDateTime().timeSpec() == want.toDateTime().timeSpec();
+            QVERIFY2(got.typeId() == want.typeId() && got == want && sameZone,
                      qPrintable(QStringLiteral("row %1 %2: %3 (%4), the driver %5 (%6)")
                                     .arg(row)
                                     .arg(name, got.toString(), QString::fromLatin1(got.typeName()),
                                          want.toString(), QString::fromLatin1(want.typeName()))));
         }
     }
-    QCOMPARE(row, 3);
-    QCOMPARE(rs.RecordCount(), 3);
+    QCOMPARE(row, 5);
+    QCOMPARE(rs.RecordCount(), 5);
 }
 
 void tst_Database::transactions() {
