@@ -86,9 +86,11 @@ bool startsLate(const DateBox* from, const DateBox* to, const QString& year, QDa
     return !(first.month() == 1 && first.day() == 1) && first.year() >= last.year();
 }
 
-// A range over more than a year that holds a 1 January: the numbers' index, walked in the
-// list's order, finds a screen's worth at once, where SQLite (which keeps no figures of how
-// many entries a range holds) would read the whole range through the date's index and sort it.
+// An entry-date range over more than a year that holds a 1 January: the numbers' index, walked
+// in the list's order, finds a screen's worth at once, where SQLite (which keeps no figures of
+// how many entries a range holds) would read the whole range through the date's index and sort
+// it. Only the entry's own date, which every entry has: an incoming or answer date may be on few
+// entries, and the walk would then pass over the whole register.
 bool spansYears(const DateBox* from, const DateBox* to) {
     return from && from->HasDate() && to && to->HasDate() &&
            from->Value().toDate().daysTo(to->Value().toDate()) > 366;
@@ -471,7 +473,7 @@ void frmProtocol::mclsDBForm_SearchCond(QString& sCond) {
         late = late || startsLate(dtSearch[from], dtSearch[from + 1], year, registerEnd);
     const auto range = [&](int from) {
         const QString column = clsDBForm::FieldOf(dtSearch[from]);
-        const bool walk = sqlite && !late && spansYears(dtSearch[from], dtSearch[from + 1]);
+        const bool walk = sqlite && !late && from == 0 && spansYears(dtSearch[from], dtSearch[from + 1]);
         QString out;
         CondBuilder::DateRange(walk ? u'+' + column : column, dtSearch[from], dtSearch[from + 1], 0, out);
         return out;

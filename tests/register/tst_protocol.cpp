@@ -1853,6 +1853,7 @@ private slots:
             {"late in an earlier year", 100, "2024-06-01 2024-12-31 2025", "PROT_AA+0", ""},
             {"incoming date", 102, "2024-06-01 2024-12-31", "PROT_AA+0", ""},
             {"incoming date of the year", 102, "2024-06-01 2024-12-31 2024", "PROT_AA+0", "IX_PROTOCOL_HMER_EIS"},
+            {"incoming date, years", 102, "2023-12-01 2025-06-30", "", "IX_PROTOCOL_HMER_EIS"},
         };
         for (const Backend b : TestDatabase::configuredBackends())
             for (const auto& [name, box, typed, shape, index] : cases) {
