@@ -217,6 +217,19 @@ void addTextIndex(const ConnectionPtr& conn) {
           << " s" << Qt::endl;
 }
 
+namespace {
+// Runs the statements as one upgrade step does, in a transaction of their own; the ms they took.
+double runInOneTransaction(const ConnectionPtr& conn, const QStringList& statements) {
+    QElapsedTimer t;
+    t.start();
+    if (!conn->BeginTrans()) die(conn->LastErrorText());
+    for (const QString& sql : statements)
+        if (!conn->Execute(sql)) die(conn->LastErrorText());
+    if (!conn->CommitTrans()) die(conn->LastErrorText());
+    return t.nsecsElapsed() / 1e6;
+}
+}  // namespace
+
 double addDateIndexes(const ConnectionPtr& conn) {
     const bool pg = conn->backend() == Backend::PostgreSQL;
     QSqlQuery q(conn->database());
@@ -225,15 +238,30 @@ double addDateIndexes(const ConnectionPtr& conn) {
     while (q.next()) have << q.value(0).toString().toUpper();
     const QStringList statements = NewVersionCheckFor::MissingDateIndexesSql(have, conn->backend());
     if (statements.isEmpty()) return -1;
-    QElapsedTimer t;
-    t.start();
-    if (!conn->BeginTrans()) die(conn->LastErrorText());
-    for (const QString& sql : statements)
-        if (!conn->Execute(sql)) die(conn->LastErrorText());
-    if (!conn->CommitTrans()) die(conn->LastErrorText());
-    const double ms = t.nsecsElapsed() / 1e6;
+    const double ms = runInOneTransaction(conn, statements);
     if (pg) QSqlQuery(conn->database()).exec(QStringLiteral("ANALYZE PROTOCOL"));
     out() << "  added or widened the date indexes in " << ms / 1000.0 << " s" << Qt::endl;
+    return ms;
+}
+
+double addGramsIndexes(const ConnectionPtr& conn) {
+    if (conn->backend() != Backend::PostgreSQL) return -1;
+    const auto names = [&conn](const QString& sql) {
+        QSqlQuery q(conn->database());
+        if (!q.exec(sql)) die(q.lastError().text());
+        QStringList out;
+        while (q.next()) out << q.value(0).toString().toUpper();
+        return out;
+    };
+    const QStringList statements = NewVersionCheckFor::MissingGramsIndexesSql(
+        names(QStringLiteral("SELECT column_name FROM information_schema.columns"
+                             " WHERE table_schema = current_schema() AND table_name = 'protocol'")),
+        names(QStringLiteral("SELECT c.relname FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid"
+                             " WHERE i.indrelid = to_regclass('protocol')")));
+    if (statements.isEmpty()) return -1;
+    const double ms = runInOneTransaction(conn, statements);
+    SqlDialect::forgetStoredFolds();
+    out() << "  added the grams indexes in " << ms / 1000.0 << " s" << Qt::endl;
     return ms;
 }
 

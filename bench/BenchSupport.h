@@ -49,6 +49,9 @@ void addTextIndex(const ConnectionPtr& conn);
 // schema upgrade does; the ms they took (on PostgreSQL other users' saves wait that long), or -1 when it
 // had them.
 double addDateIndexes(const ConnectionPtr& conn);
+// Gives a PostgreSQL register the grams indexes of its stored folds it lacks, as the schema upgrade
+// does; the ms they took (other users' saves wait that long), or -1 when it had them (or is SQLite).
+double addGramsIndexes(const ConnectionPtr& conn);
 // psql's connection arguments for the server ("host:port"), user and database.
 QStringList psqlArgs(const QString& server, const QString& user, const QString& database);
 // Runs the statements through psql, timed by psql itself (\timing: the statements alone, without

@@ -219,6 +219,7 @@ ConnectionPtr pgRegister(const QString& server, const QString& user, const QStri
             out() << "  reusing database " << name << " on " << server << Qt::endl;
             addFoldedColumns(conn);
             upgradeTimed(QStringLiteral("PostgreSQL upgrade: date indexes"), addDateIndexes(conn));
+            upgradeTimed(QStringLiteral("PostgreSQL upgrade: grams indexes"), addGramsIndexes(conn));
             return conn;
         }
         conn->Close();

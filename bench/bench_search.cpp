@@ -238,6 +238,8 @@ void measure(const QString& backend, const ConnectionPtr& conn, int max, const Q
     addDepartments(conn);
     addTextIndex(conn);
     addDateIndexes(conn);
+    const double grams = addGramsIndexes(conn);
+    if (grams >= 0) summary().add(QStringLiteral("PostgreSQL upgrade: grams indexes"), grams, 0, QString());
     for (const Search& s : searches()) {
         const std::unique_ptr<frmProtocol> form = searchForm(s);
         struct Timed {

@@ -270,6 +270,7 @@ void SchemaUpgrade() {
     }
     if (gConn->backend() == Backend::PostgreSQL) {
         allOrNothing(UpgradeFoldedColumns);
+        allOrNothing(UpgradeGramsIndexes);
         SqlDialect::forgetStoredFolds();
     }
     if (gConn->backend() == Backend::SQLite) allOrNothing(UpgradeTextIndex);
@@ -372,6 +373,35 @@ void UpgradeFoldedColumns() {
     QStringList statements = PgFoldedColumnsSql(missing);
     for (const QString& table : PickerTables()) statements << PgPickerIndexesSql(table);
     runShown(statements);
+}
+
+QStringList MissingGramsIndexesSql(const QStringList& columns, const QStringList& indexes) {
+    QStringList missing;
+    for (const QString& c : PgFoldedColumns())
+        if (columns.contains(PgFoldedColumn(c)) && !indexes.contains(PgGramsIndex(c))) missing << c;
+    if (missing.isEmpty()) return {};
+    // The figures of the indexed grams: without them the planner takes a common letter for a rare
+    // one and reads all its entries through the index (a whole list of "ση" at 1,000,000 entries:
+    // 1.3 s against 0.1 s in PROT_AA's order).
+    return QStringList{PgGramsFunctionSql()} + PgGramsIndexesSql(missing) +
+           QStringList{QStringLiteral("ANALYZE PROTOCOL")};
+}
+
+void UpgradeGramsIndexes() {
+    using namespace modDeclare;
+    if (!gConn || !gErr || gConn->backend() != Backend::PostgreSQL) return;
+    Err().Clear();
+    QStringList columns, indexes;
+    if (!catalogueNames(QStringLiteral("SELECT column_name FROM information_schema.columns"
+                                       " WHERE table_schema = current_schema() AND table_name = 'protocol'"),
+                        &columns) ||
+        !catalogueNames(QStringLiteral("SELECT c.relname FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid"
+                                       " WHERE i.indrelid = to_regclass('protocol')"),
+                        &indexes))
+        return;
+    // Like the other index steps, the build keeps other users from saving until it commits.
+    const QStringList statements = MissingGramsIndexesSql(columns, indexes);
+    if (!statements.isEmpty()) runShown(statements);
 }
 
 void UpgradeTextIndex() {

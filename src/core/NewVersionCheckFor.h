@@ -77,6 +77,13 @@ QStringList MissingDateIndexesSql(const QStringList& indexes, Backend backend);
 // the date alone, once the steps are done. A failure is shown in the upgrade error box and undone
 // with the transaction.
 void UpgradeDateIndexes();
+// From PROTOCOL's columns and index names (upper case), the statements that give each stored fold
+// its grams index (PgGramsIndex) where it lacks one, the function they index first and the
+// table's figures after.
+QStringList MissingGramsIndexesSql(const QStringList& columns, const QStringList& indexes);
+// PostgreSQL: gives a register's stored folds the grams indexes they lack, once the folds are
+// there. A failure is shown in the upgrade error box and undone with the transaction.
+void UpgradeGramsIndexes();
 // The searched columns (PgFoldedColumns) among `columns` whose folded copy is not among them.
 QStringList MissingFoldedColumns(const QStringList& columns);
 

@@ -371,8 +371,9 @@ bool Connection::Open(const QString& connStr, const QString& user, const QString
     }
     SqlDialect::setStoredFoldsProbe(std::move(probe));
     SqlDialect::ValueProbe value;
-    if (backend == Backend::SQLite) {
-        // Straight on the driver: a register without the object read is no error of the session's.
+    if (backend == Backend::SQLite || backend == Backend::PostgreSQL) {
+        // Straight on the driver: a register without the object read is no error of the session's
+        // (PostgreSQL's are catalogue reads, which cannot abort a transaction).
         value = [name = m_name](const QString& sql) -> std::optional<QVariant> {
             QSqlDatabase db = QSqlDatabase::database(name, false);
             if (!db.isOpen()) return std::nullopt;

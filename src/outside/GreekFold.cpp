@@ -159,6 +159,31 @@ QString fold(QStringView text) {
     return QString(reinterpret_cast<const QChar*>(f.constData()), f.size());
 }
 
+QStringList likePieces(QStringView pattern, QChar escape) {
+    QStringList out;
+    QString run;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        QChar c = pattern.at(i);
+        if (!escape.isNull() && c == escape && i + 1 < pattern.size()) {
+            c = pattern.at(++i);
+        } else if (c == u'%' || c == u'_') {
+            out << run;
+            run.clear();
+            continue;
+        }
+        run += c;
+    }
+    out << run;
+    return out;
+}
+
+qsizetype characters(QStringView text) {
+    qsizetype n = 0;
+    for (const QChar c : text)
+        if (!c.isLowSurrogate()) ++n;
+    return n;
+}
+
 int compare(QStringView a, QStringView b) {
     return compareUnits(Utf16Units(a), Utf16Units(b));
 }

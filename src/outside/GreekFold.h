@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <vector>
 
@@ -12,6 +13,11 @@ char16_t foldChar(char16_t c);
 QString fold(QStringView text);
 // Three-way comparison of the folded texts (<0, 0, >0).
 int compare(QStringView a, QStringView b);
+// The literal pieces of a LIKE pattern between its wildcards, as written, with the escape taken
+// away (the escape makes the next character literal); empty pieces included.
+QStringList likePieces(QStringView pattern, QChar escape);
+// Characters, not UTF-16 code units.
+qsizetype characters(QStringView text);
 // SQL LIKE on folded texts: % any run, _ one character, escape (when not null) makes the next literal.
 bool likeMatch(QStringView pattern, QStringView text, QChar escape = QChar());
 // The same on UTF-8 texts (SQLite's own encoding), without turning them into UTF-16 first.

@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 
 #include "Connection.h"
+#include "GreekFold.h"
 #include "SqliteSupport.h"
 #include "SqliteTextIndex.h"
 
@@ -46,6 +47,41 @@ QStringList PgFoldedColumnsSql(const QStringList& columns) {
     return out;
 }
 
+QString PgGramsIndex(const QString& column) {
+    return QStringLiteral("IX_PROTOCOL_%1_GRAMS").arg(column);
+}
+
+// The characters and the pairs of neighbours, repeats kept (the index keeps each once): a third of
+// the time of the distinct substrings by generate_series, for the rows a walk in the list's order
+// tests against it.
+QString PgGramsFunctionSql() {
+    return QStringLiteral(
+        "CREATE OR REPLACE FUNCTION public.greek_grams(text) RETURNS text[]"
+        " LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$"
+        " SELECT c || ARRAY(SELECT a || b FROM unnest(c[1:cardinality(c) - 1], c[2:]) t(a, b))"
+        " FROM string_to_array($1, NULL) c $$");
+}
+
+QStringList PgGramsIndexesSql(const QStringList& columns) {
+    QStringList out;
+    for (const QString& c : columns)
+        out << QStringLiteral("CREATE INDEX %1 ON PROTOCOL USING gin (public.greek_grams(%2))")
+                   .arg(PgGramsIndex(c), PgFoldedColumn(c));
+    return out;
+}
+
+bool LiteralText(const QString& literal, QString* text) {
+    if (literal.size() < 2 || !literal.startsWith(u'\'') || !literal.endsWith(u'\'')) return false;
+    const QString inner = literal.mid(1, literal.size() - 2);
+    for (qsizetype i = 0; i < inner.size(); ++i) {
+        if (inner.at(i) != u'\'') continue;
+        if (i + 1 >= inner.size() || inner.at(i + 1) != u'\'') return false;
+        ++i;
+    }
+    *text = QString(inner).replace(QStringLiteral("''"), QStringLiteral("'"));
+    return true;
+}
+
 const QStringList& PickerTables() {
     static const QStringList tables{QStringLiteral("L_APO"), QStringLiteral("L_PROS"),
                                     QStringLiteral("L_TOPOS"), QStringLiteral("L_ARMODIOS"),
@@ -66,6 +102,7 @@ namespace {
 SqlDialect::ColumnProbe g_foldsProbe;
 SqlDialect::ValueProbe g_valueProbe;
 std::optional<QStringList> g_foldsColumns;
+std::optional<QStringList> g_gramsIndexes;
 
 // The stored fold of `column` when the connected register has it; without a connection to ask
 // (statements only written, not run) every fold counts as there.
@@ -78,6 +115,43 @@ QString storedFold(const QString& column) {
 }
 
 const QString kEscapeClause = QStringLiteral(" ESCAPE '!'");
+
+// True when the connected register has the grams index of `column` (asked once a connection).
+bool hasGramsIndex(const QString& column) {
+    if (!g_gramsIndexes) {
+        const std::optional<QVariant> names = g_valueProbe(QStringLiteral(
+            "SELECT coalesce(string_agg(upper(c.relname), ' '), '') FROM pg_index i"
+            " JOIN pg_class c ON c.oid = i.indexrelid WHERE i.indrelid = to_regclass('protocol') AND i.indisvalid"));
+        // None at all: the register is not made yet; ask again later.
+        if (!names || names->toString().isEmpty()) return false;
+        g_gramsIndexes = names->toString().split(u' ', Qt::SkipEmptyParts);
+    }
+    return g_gramsIndexes->contains(PgGramsIndex(column).toUpper());
+}
+
+// A gram in this share of the entries or more is left to the LIKE: a walk in the list's order finds
+// a screen of it at once, and testing each row it passes against the grams costs more than the LIKE
+// (a whole list of "ση", in 52 % of 1,000,000 subjects: 0.45 s against 0.1 s).
+constexpr double kCommonGram = 0.01;
+
+// True when the table's figures (ANALYZE) count the folded piece among the common grams of the
+// column; a register without figures has none.
+bool commonGram(const QString& column, const QString& foldedPiece) {
+    const std::optional<QVariant> share = g_valueProbe(
+        QStringLiteral("SELECT coalesce(max(t.f), 0) FROM pg_stats s, unnest(s.most_common_elems::text::text[],"
+                       " s.most_common_elem_freqs) t(e, f) WHERE s.schemaname = current_schema()"
+                       " AND s.tablename = lower('%1') AND t.e = %2")
+            .arg(PgGramsIndex(column), foldedPiece));
+    return share && share->toDouble() >= kCommonGram;
+}
+
+// A piece that the server folds into nothing the LIKE reads as a wildcard or its escape: ASCII,
+// which the fold leaves alone, and letters, digits, marks and spaces ("¡" folds into "!").
+bool foldsPlainly(const QString& piece) {
+    for (const QChar c : piece)
+        if (c.unicode() >= 0x80 && !c.isLetterOrNumber() && !c.isMark() && !c.isSpace()) return false;
+    return true;
+}
 
 // The text index's terms for a short piece; the connection's list of them is made at first use
 // (again after a rolled back transaction took it away).
@@ -162,6 +236,33 @@ public:
         if (!stored.isEmpty()) return column.left(dot + 1) + stored + QStringLiteral(" LIKE ") + pattern;
         return fold + QLatin1Char('(') + column + QStringLiteral(" COLLATE \"default\") LIKE ") + pattern;
     }
+    // The trigram indexes cannot serve a piece of one or two characters: the grams index narrows
+    // such a search down to the entries holding each short piece (folded by the server, as the
+    // stored fold is), and the LIKE still decides.
+    QString searchLike(const QString& column, const QString& patternLiteral) const override {
+        const QString plain = like(column, patternLiteral);
+        const qsizetype dot = column.lastIndexOf(QLatin1Char('.'));
+        QString pattern;
+        if (dot <= 0 || !g_valueProbe || !LiteralText(patternLiteral, &pattern)) return plain;
+        const QString name = column.mid(dot + 1).trimmed();
+        const QString stored = storedFold(name);
+        if (stored.isEmpty() || !hasGramsIndex(name)) return plain;
+        QStringList grams;
+        for (const QString& piece : GreekFold::likePieces(pattern, u'!')) {
+            const qsizetype length = GreekFold::characters(GreekFold::fold(piece));
+            if (length == 0 || length > 2 || !foldsPlainly(piece)) continue;
+            const QString folded = QStringLiteral("public.greek_fold(") + textLiteral(piece) + QLatin1Char(')');
+            if (commonGram(name, folded)) continue;
+            // The piece itself is the key; the rare fold longer than two characters ("æ": "ae") asks for
+            // all its grams, and one folded away for none.
+            grams << QStringLiteral("CASE WHEN length(%1) IN (1, 2) THEN ARRAY[%1] ELSE public.greek_grams(%1) END")
+                         .arg(folded);
+        }
+        grams.removeDuplicates();
+        if (grams.isEmpty()) return plain;
+        return QLatin1Char('(') + plain + QStringLiteral(" AND public.greek_grams(") + column.left(dot + 1) + stored +
+               QStringLiteral(") @> (") + grams.join(QStringLiteral(" || ")) + QStringLiteral("))");
+    }
     QString serverNowSql() const override { return QStringLiteral("SELECT LOCALTIMESTAMP(0)"); }
     QString nullsFirst() const override { return QStringLiteral(" NULLS FIRST"); }
     // One key of the advisory locks' one-number space (the register's numbering uses the two-number one).
@@ -180,6 +281,7 @@ public:
                            " LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$"
                            " SELECT translate(lower(public.unaccent('public.unaccent'::regdictionary, $1)),"
                            " 'ΑΒΓΔΕΖΗΘΙΚΛΜΝΞΟΠΡΣΤΥΦΧΨΩς', 'αβγδεζηθικλμνξοπρστυφχψωσ') $$"),
+            PgGramsFunctionSql(),
             QStringLiteral("CREATE OR REPLACE FUNCTION public.getdate() RETURNS timestamp"
                            " LANGUAGE sql STABLE AS $$ SELECT LOCALTIMESTAMP(0) $$"),
         };
@@ -309,12 +411,15 @@ void SqlDialect::setActive(Backend backend) {
 void SqlDialect::setStoredFoldsProbe(ColumnProbe probe) {
     g_foldsProbe = std::move(probe);
     g_foldsColumns.reset();
+    g_gramsIndexes.reset();
 }
 
 void SqlDialect::forgetStoredFolds() {
     g_foldsColumns.reset();
+    g_gramsIndexes.reset();
 }
 
 void SqlDialect::setValueProbe(ValueProbe probe) {
     g_valueProbe = std::move(probe);
+    g_gramsIndexes.reset();
 }

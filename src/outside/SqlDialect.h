@@ -31,8 +31,9 @@ public:
     // patternLiteral is a complete SQL literal; '!' escapes a literal %, _ or ! inside it.
     virtual QString like(const QString& column, const QString& patternLiteral) const = 0;
     // The same match for a search of the register's entries, with whatever lets the backend find
-    // them through an index (SQLite: the trigram index of the folded texts, when the column is
-    // qualified with its table's alias and the pattern has a piece long enough). The same rows.
+    // them through an index, when the column is qualified with its table's alias (SQLite: the
+    // trigram index of the folded texts; PostgreSQL: the grams index for pieces of one or two
+    // characters). The same rows.
     virtual QString searchLike(const QString& column, const QString& patternLiteral) const {
         return like(column, patternLiteral);
     }
@@ -80,7 +81,8 @@ public:
 
     // Runs a statement on the session's connection and answers its first value; nothing when it
     // failed (a register without the object it reads) or gave no row. searchLike() asks it how
-    // many entries an index would hand over, and which of its terms a short piece may be.
+    // many entries an index would hand over, and which of its terms a short piece may be (SQLite),
+    // or which grams indexes the register has (PostgreSQL).
     using ValueProbe = std::function<std::optional<QVariant>(const QString& sql)>;
     static void setValueProbe(ValueProbe probe);
 };
@@ -100,6 +102,13 @@ QString PgFoldedColumn(const QString& column);
 // their trigram indexes (in place of the older indexes on the fold of the column, which share
 // their names) and the B-tree on PROT_AA that lets an ordered search stop at the list's limit.
 QStringList PgFoldedColumnsSql(const QStringList& columns);
+// The index of each stored fold's substrings of one and two characters (public.greek_grams), which
+// serves the pieces of a search too short for the trigram index: IX_PROTOCOL_<column>_GRAMS.
+QString PgGramsIndex(const QString& column);
+QString PgGramsFunctionSql();
+QStringList PgGramsIndexesSql(const QStringList& columns);
+// The text of an SQL string literal (quotes doubled inside); false when it is not one.
+bool LiteralText(const QString& literal, QString* text);
 // The lookup tables the phrase picker lists, and their PostgreSQL indexes: the fold's pattern index
 // answers a typed beginning, the index on DESCR itself the whole list in DESCR's order (sorting
 // 50,000 phrases in the Greek collation took 0.12 s a keystroke).

@@ -29,43 +29,15 @@ QString joined(const QString& format) {
     return parts.join(QStringLiteral(", "));
 }
 
-// The text of an SQL string literal; false when it is not one.
-bool unquote(const QString& literal, QString* text) {
-    if (literal.size() < 2 || !literal.startsWith(u'\'') || !literal.endsWith(u'\'')) return false;
-    const QString inner = literal.mid(1, literal.size() - 2);
-    for (qsizetype i = 0; i < inner.size(); ++i) {
-        if (inner.at(i) != u'\'') continue;
-        if (i + 1 >= inner.size() || inner.at(i + 1) != u'\'') return false;
-        ++i;
-    }
-    *text = QString(inner).replace(QStringLiteral("''"), QStringLiteral("'"));
-    return true;
-}
-
-// Characters, not code units: a trigram is three characters.
-qsizetype characters(const QString& s) {
-    qsizetype n = 0;
-    for (qsizetype i = 0; i < s.size(); ++i)
-        if (!s.at(i).isLowSurrogate()) ++n;
-    return n;
-}
-
 // The folded literal pieces of a LIKE pattern, read as the register's LIKE reads it.
 QStringList pieces(const QString& pattern, QChar escape) {
     QStringList out;
-    QString run;
-    for (qsizetype i = 0; i < pattern.size(); ++i) {
-        QChar c = pattern.at(i);
-        if (!escape.isNull() && c == escape && i + 1 < pattern.size()) {
-            c = pattern.at(++i);
-        } else if (c == u'%' || c == u'_') {
-            out << run;
-            run.clear();
-            continue;
-        }
-        if (const char16_t f = GreekFold::foldChar(c.unicode())) run += QChar(f);
+    for (const QString& piece : GreekFold::likePieces(pattern, escape)) {
+        QString folded;
+        for (const QChar c : piece)
+            if (const char16_t f = GreekFold::foldChar(c.unicode())) folded += QChar(f);
+        out << folded;
     }
-    out << run;
     return out;
 }
 
@@ -178,13 +150,13 @@ QString MatchQuery(const QString& column, const QString& patternLiteral, QChar e
                    const ShortPieceTerms& shortPiece) {
     const QString indexed = PgFoldedColumn(column);
     QString pattern;
-    if (indexed.isEmpty() || !unquote(patternLiteral, &pattern)) return {};
+    if (indexed.isEmpty() || !LiteralText(patternLiteral, &pattern)) return {};
     const QString name = indexed.chopped(5);  // without "_FOLD"
     QStringList phrases, seen;
     for (const QString& piece : pieces(pattern, escape)) {
         if (piece.isEmpty() || seen.contains(piece)) continue;
         seen << piece;
-        if (characters(piece) >= 3) {
+        if (GreekFold::characters(piece) >= 3) {
             phrases << name + QStringLiteral(" : ") + phrase(piece);
         } else if (shortPiece) {
             const QString terms = shortPiece(name, piece);

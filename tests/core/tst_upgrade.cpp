@@ -577,6 +577,57 @@ private slots:
         verifyGoesOn(conn);
     }
 
+    // PostgreSQL's grams indexes come with a step of their own, the function they index with them.
+    void gramsIndexesOnOlderRegister_data() {
+        QTest::addColumn<QStringList>("before");  // run on the installed register first
+        QTest::addColumn<bool>("fails");
+        if (!TestDatabase::configuredBackends().contains(Backend::PostgreSQL)) QSKIP("PostgreSQL only");
+        const QString none = QStringLiteral("DROP FUNCTION public.greek_grams(text) CASCADE");
+        QTest::newRow("made") << QStringList{none} << false;
+        QStringList others;
+        for (const QString& c : PgFoldedColumns())
+            if (c != QLatin1String("THEMA")) others << QStringLiteral("DROP INDEX ") + PgGramsIndex(c);
+        QTest::newRow("one there") << others << false;
+        QTest::newRow("all there") << QStringList() << false;
+        QTest::newRow("name taken")
+            << QStringList{none, QStringLiteral("CREATE TABLE IX_PROTOCOL_THEMA_GRAMS (ID integer)")} << true;
+    }
+    void gramsIndexesOnOlderRegister() {
+        QFETCH(QStringList, before);
+        QFETCH(bool, fails);
+        TestDatabase db(Backend::PostgreSQL);
+        QVERIFY(db.ok());
+        const ConnectionPtr conn = db.conn();
+        QVERIFY(createRegister(db));
+        const auto gramsIndexes = [&conn] {
+            return rowsOf(conn, QStringLiteral("SELECT indexdef FROM pg_indexes WHERE tablename = 'protocol'"
+                                               " AND indexname LIKE '%grams' ORDER BY 1"));
+        };
+        const QStringList installed = gramsIndexes();
+        QCOMPARE(installed.size(), PgFoldedColumns().size());
+        QVERIFY2(execAll(conn, before), qPrintable(conn->LastErrorText()));
+        QVERIFY(conn->Execute(QStringLiteral(
+            "INSERT INTO PROTOCOL (HMEROM, THEMA, MODUSER) VALUES ('2026-01-02', 'Ο ΔΉΜΟΣ', 1), ('2026-01-03', NULL, 1)")));
+        if (fails) {
+            const QStringList older = gramsIndexes();
+            upgrade(conn);
+            checkBox(QStringLiteral("IX_PROTOCOL_THEMA_GRAMS"));
+            QCOMPARE(gramsIndexes(), older);
+            QCOMPARE(rowsOf(conn, QStringLiteral("SELECT count(*) FROM pg_proc WHERE proname = 'greek_grams'")),
+                     QStringList{"0"});
+            verifyGoesOn(conn);
+            QVERIFY(conn->Execute(QStringLiteral("DROP TABLE IX_PROTOCOL_THEMA_GRAMS")));
+        }
+        for (int start = 0; start < 2; ++start) {
+            upgrade(conn);
+            QVERIFY(MsgBoxHook::Log().isEmpty());
+            QCOMPARE(gramsIndexes(), installed);
+        }
+        QCOMPARE(rowsOf(conn, QStringLiteral("SELECT ID FROM PROTOCOL WHERE public.greek_grams(THEMA_FOLD) @> '{οσ}'")),
+                 rowsOf(conn, QStringLiteral("SELECT ID FROM PROTOCOL WHERE THEMA_FOLD LIKE '%οσ%'")));
+        verifyGoesOn(conn);
+    }
+
     // The upgrade's trigger dates a changed filing location with the server's clock and marks it 'M';
     // a new row takes the defaults. Recursive triggers must not make the trigger loop.
     void filingLocationTrigger_data() {

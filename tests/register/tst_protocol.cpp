@@ -1810,57 +1810,60 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shape");  // what the fast statement must show
         QTest::addColumn<QString>("index");  // the index SQLite's plan must read, when it matters
-        const QList<std::tuple<const char*, int, const char*, const char*, const char*>> cases{
-            {"word, capitals", 12, "ΔΙΑΓΩΝΙΣΜΟΣ", "PROTOCOL_FOLDS", ""},
-            {"word, accent and final sigma", 12, "διαγωνισμός", "PROTOCOL_FOLDS", ""},
-            {"inner piece", 12, "γωνισμ", "PROTOCOL_FOLDS", ""},
-            {"two pieces", 12, "ζητημα,ΟΔΟΣ", "PROTOCOL_FOLDS", ""},
-            {"absent word", 12, "ανύπαρκτος", "PROTOCOL_FOLDS", ""},
-            {"two letters, a whole text", 12, "ερ", "PROTOCOL_FOLDS", ""},
-            {"one letter, a whole text", 12, "ω", "PROTOCOL_FOLDS", ""},
-            {"two letters at the end", 12, "ΦΨ", "PROTOCOL_FOLDS", ""},
-            {"one letter at the end, accent", 12, "ψ", "PROTOCOL_FOLDS", ""},
-            {"final sigma", 12, "ς", "PROTOCOL_FOLDS", ""},
-            {"two letters, accent", 12, "ΌΣ", "PROTOCOL_FOLDS", ""},
-            {"two letters, absent", 12, "ξξ", "PROTOCOL_FOLDS", ""},
-            {"short and long words", 12, "ω,ψ,θαυ", "PROTOCOL_FOLDS", ""},
-            {"short, quote", 12, "'ρ", "PROTOCOL_FOLDS", ""},
-            {"short, escape character", 12, "!θ", "PROTOCOL_FOLDS", ""},
-            {"short, underscore", 12, "_", "PROTOCOL_FOLDS", ""},
-            {"short, percent", 12, "%", "PROTOCOL_FOLDS", ""},
-            {"short, begins with", 12, "[αρχ]ζ", "PROTOCOL_FOLDS", ""},
-            {"short, not equal", 12, "<>ερ", "", ""},
-            {"percent", 12, "50%", "PROTOCOL_FOLDS", ""},
-            {"percent, short", 12, "0%", "PROTOCOL_FOLDS", ""},
-            {"percent before a digit", 12, "50%1", "PROTOCOL_FOLDS", ""},
-            {"percent in a word", 12, "50% εκπ", "PROTOCOL_FOLDS", ""},
-            {"underscore", 12, "α_β", "PROTOCOL_FOLDS", ""},
-            {"quote", 12, "Ο'ΡΙΛ", "PROTOCOL_FOLDS", ""},
-            {"escape character", 12, "!!θαυ", "PROTOCOL_FOLDS", ""},
-            {"begins with", 12, "[αρχ]ζητ", "PROTOCOL_FOLDS", ""},
-            {"not equal", 12, "<>ζήτημα", "", ""},
-            {"sender", 2, "αθην", "PROTOCOL_FOLDS", ""},
-            {"department", 10, "T2", "EXISTS", ""},
-            {"departments", 10, "T1,T2", "EXISTS", ""},
-            {"copy department", 11, "T1", "EXISTS", ""},
-            {"December", 100, "2024-12-01 2024-12-31", "PROT_AA+0", ""},
-            {"December of the year", 100, "2024-12-01 2024-12-31 2024", "PROT_AA+0", "IX_PROTOCOL_HMEROM"},
-            {"from December of the last year", 100, "2025-12-01", "PROT_AA+0", ""},
-            {"new year", 100, "2024-12-31 2025-01-01", "", ""},
-            {"whole year", 100, "2024-01-01 2024-12-31", "", ""},
-            {"whole year of the year", 100, "2024-01-01 2024-12-31 2024", "", "UX_PROTOCOL_ETOS_AA"},
-            {"years", 100, "2023-12-01 2025-06-30", "", "IX_PROTOCOL_PROT_AA"},
-            {"late in an earlier year", 100, "2024-06-01 2024-12-31 2025", "PROT_AA+0", ""},
-            {"incoming date", 102, "2024-06-01 2024-12-31", "PROT_AA+0", ""},
-            {"incoming date of the year", 102, "2024-06-01 2024-12-31 2024", "PROT_AA+0", "IX_PROTOCOL_HMER_EIS"},
-            {"incoming date, years", 102, "2023-12-01 2025-06-30", "", "IX_PROTOCOL_HMER_EIS"},
+        // grams: PostgreSQL narrows the search by its grams index (a piece of one or two letters).
+        const QList<std::tuple<const char*, int, const char*, const char*, const char*, bool>> cases{
+            {"word, capitals", 12, "ΔΙΑΓΩΝΙΣΜΟΣ", "PROTOCOL_FOLDS", "", false},
+            {"word, accent and final sigma", 12, "διαγωνισμός", "PROTOCOL_FOLDS", "", false},
+            {"inner piece", 12, "γωνισμ", "PROTOCOL_FOLDS", "", false},
+            {"two pieces", 12, "ζητημα,ΟΔΟΣ", "PROTOCOL_FOLDS", "", false},
+            {"absent word", 12, "ανύπαρκτος", "PROTOCOL_FOLDS", "", false},
+            {"two letters, a whole text", 12, "ερ", "PROTOCOL_FOLDS", "", true},
+            {"one letter, a whole text", 12, "ω", "PROTOCOL_FOLDS", "", true},
+            {"two letters at the end", 12, "ΦΨ", "PROTOCOL_FOLDS", "", true},
+            {"one letter at the end, accent", 12, "ψ", "PROTOCOL_FOLDS", "", true},
+            {"final sigma", 12, "ς", "PROTOCOL_FOLDS", "", true},
+            {"two letters, accent", 12, "ΌΣ", "PROTOCOL_FOLDS", "", true},
+            {"two letters, absent", 12, "ξξ", "PROTOCOL_FOLDS", "", true},
+            {"short and long words", 12, "ω,ψ,θαυ", "PROTOCOL_FOLDS", "", true},
+            {"short, quote", 12, "'ρ", "PROTOCOL_FOLDS", "", true},
+            {"short, escape character", 12, "!θ", "PROTOCOL_FOLDS", "", true},
+            {"short, underscore", 12, "_", "PROTOCOL_FOLDS", "", true},
+            {"short, percent", 12, "%", "PROTOCOL_FOLDS", "", true},
+            {"short, begins with", 12, "[αρχ]ζ", "PROTOCOL_FOLDS", "", true},
+            {"short, folds longer", 12, "Æs", "PROTOCOL_FOLDS", "", true},
+            {"short, folds into the escape", 12, "¡", "PROTOCOL_FOLDS", "", false},
+            {"short, not equal", 12, "<>ερ", "", "", false},
+            {"percent", 12, "50%", "PROTOCOL_FOLDS", "", false},
+            {"percent, short", 12, "0%", "PROTOCOL_FOLDS", "", true},
+            {"percent before a digit", 12, "50%1", "PROTOCOL_FOLDS", "", false},
+            {"percent in a word", 12, "50% εκπ", "PROTOCOL_FOLDS", "", false},
+            {"underscore", 12, "α_β", "PROTOCOL_FOLDS", "", false},
+            {"quote", 12, "Ο'ΡΙΛ", "PROTOCOL_FOLDS", "", false},
+            {"escape character", 12, "!!θαυ", "PROTOCOL_FOLDS", "", false},
+            {"begins with", 12, "[αρχ]ζητ", "PROTOCOL_FOLDS", "", false},
+            {"not equal", 12, "<>ζήτημα", "", "", false},
+            {"sender", 2, "αθην", "PROTOCOL_FOLDS", "", false},
+            {"department", 10, "T2", "EXISTS", "", false},
+            {"departments", 10, "T1,T2", "EXISTS", "", false},
+            {"copy department", 11, "T1", "EXISTS", "", false},
+            {"December", 100, "2024-12-01 2024-12-31", "PROT_AA+0", "", false},
+            {"December of the year", 100, "2024-12-01 2024-12-31 2024", "PROT_AA+0", "IX_PROTOCOL_HMEROM", false},
+            {"from December of the last year", 100, "2025-12-01", "PROT_AA+0", "", false},
+            {"new year", 100, "2024-12-31 2025-01-01", "", "", false},
+            {"whole year", 100, "2024-01-01 2024-12-31", "", "", false},
+            {"whole year of the year", 100, "2024-01-01 2024-12-31 2024", "", "UX_PROTOCOL_ETOS_AA", false},
+            {"years", 100, "2023-12-01 2025-06-30", "", "IX_PROTOCOL_PROT_AA", false},
+            {"late in an earlier year", 100, "2024-06-01 2024-12-31 2025", "PROT_AA+0", "", false},
+            {"incoming date", 102, "2024-06-01 2024-12-31", "PROT_AA+0", "", false},
+            {"incoming date of the year", 102, "2024-06-01 2024-12-31 2024", "PROT_AA+0", "IX_PROTOCOL_HMER_EIS", false},
+            {"incoming date, years", 102, "2023-12-01 2025-06-30", "", "IX_PROTOCOL_HMER_EIS", false},
         };
         for (const Backend b : TestDatabase::configuredBackends())
-            for (const auto& [name, box, typed, shape, index] : cases) {
-                // PostgreSQL has its own index for the texts.
-                const QString expected = b == Backend::PostgreSQL && QByteArray(shape) == "PROTOCOL_FOLDS"
-                                             ? QString()
-                                             : QString::fromUtf8(shape);
+            for (const auto& [name, box, typed, shape, index, grams] : cases) {
+                // PostgreSQL has its own indexes for the texts.
+                QString expected = QString::fromUtf8(shape);
+                if (b == Backend::PostgreSQL && expected == QLatin1String("PROTOCOL_FOLDS"))
+                    expected = grams ? QStringLiteral("public.greek_grams(P.") : QString();
                 QTest::newRow(qPrintable(TestDatabase::backendTag(b) + ' ' + name))
                     << TestDatabase::backendTag(b) << box << QString::fromUtf8(typed) << expected
                     << (b == Backend::SQLite ? QString::fromLatin1(index) : QString());
@@ -1879,7 +1882,7 @@ private slots:
             {{2024, 12, 31}, "Ο'Ρίλι! θαυμάσιο"}, {{2025, 1, 1}, "οδός ΖΗΤΗΜΑΤΟΣ"},
             {{2024, 12, 15}, "ερ"}, {{2025, 12, 15}, ""}, {{2024, 1, 1}, "διαγωνισμοσ"},
             {{2024, 12, 20}, "!θαυμαστικό"}, {{2024, 3, 1}, "Ω"}, {{2024, 3, 2}, "απόφαση ΦΨ"},
-            {{2024, 3, 3}, "ευχαριστώ ψ́"}, {{2024, 3, 4}, ""},
+            {{2024, 3, 3}, "ευχαριστώ ψ́"}, {{2024, 3, 4}, ""},     {{2024, 3, 5}, "Cæsar 10%"},
         };
         QStringList ids;
         for (const auto& [day, thema] : entries)
@@ -1929,11 +1932,14 @@ private slots:
         const auto [fast, fastSql, fastOrder] = search(true);
         const auto [unused, plainSql, unusedOrder] = search(false);
         QVERIFY2(criticalBoxes().isEmpty(), qPrintable(criticalBoxes().join(u'|')));
-        QVERIFY(!plainSql.contains(QLatin1String("PROTOCOL_FOLDS")) && !plainSql.contains(QLatin1String("EXISTS")));
+        QVERIFY(!plainSql.contains(QLatin1String("PROTOCOL_FOLDS")) && !plainSql.contains(QLatin1String("EXISTS")) &&
+                !plainSql.contains(QLatin1String("greek_grams")));
         const QStringList plain =
             column(QStringLiteral("SELECT ID FROM (%1) q ORDER BY PROT_AA, ID").arg(plainSql));
         if (shape.isEmpty())
-            QVERIFY(!fastSql.contains(QLatin1String("PROTOCOL_FOLDS")) && fastOrder == QLatin1String("PROT_AA"));
+            QVERIFY2(!fastSql.contains(QLatin1String("PROTOCOL_FOLDS")) && !fastSql.contains(QLatin1String("greek_grams")) &&
+                         fastOrder == QLatin1String("PROT_AA"),
+                     qPrintable(fastSql));
         else
             QVERIFY2(QString(fastSql + ' ' + fastOrder).contains(shape), qPrintable(fastSql + " ORDER BY " + fastOrder));
         QCOMPARE(fast, plain);

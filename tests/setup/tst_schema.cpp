@@ -129,6 +129,9 @@ private slots:
     void failureLeavesNothing();
     void dateRangeReadThroughItsIndex_data();
     void dateRangeReadThroughItsIndex();
+    void shortPieceReadThroughItsIndex_data();
+    void shortPieceReadThroughItsIndex();
+    void commonPieceLeftToTheLike();
 };
 
 void tst_Schema::objectsExist_data() {
@@ -428,6 +431,56 @@ void tst_Schema::dateRangeReadThroughItsIndex() {
     QVERIFY2(plan.join('\n').contains(QString(pg ? "" : "COVERING INDEX ") + "IX_PROTOCOL_" + column,
                                         Qt::CaseInsensitive),
              qPrintable(plan.join('\n')));
+}
+
+void tst_Schema::shortPieceReadThroughItsIndex_data() {
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("piece");
+    if (!TestDatabase::configuredBackends().contains(Backend::PostgreSQL)) QSKIP("PostgreSQL only");
+    QTest::newRow("subject, one letter") << "THEMA" << "%Ξ%";
+    QTest::newRow("subject, two letters") << "THEMA" << "%ξΥ%";
+    QTest::newRow("recipient, two pieces") << "PROS" << "%Ψ%ξυ%";
+}
+
+// Pieces under three characters, which the trigram indexes cannot serve, are read through the
+// grams index of the stored fold, without waiting for the table's figures.
+void tst_Schema::shortPieceReadThroughItsIndex() {
+    QFETCH(QString, column);
+    QFETCH(QString, piece);
+    TestDatabase db(Backend::PostgreSQL);
+    QVERIFY(db.ok());
+    const ConnectionPtr c = db.conn();
+    QVERIFY(createRegister(db));
+    QVERIFY(c->Execute("SET enable_seqscan = off"));
+    const QString sql = QStringLiteral("SELECT ID FROM PROTOCOL P WHERE %1 ORDER BY PROT_AA, ID LIMIT 100")
+                            .arg(c->dialect().searchLike("P." + column, c->dialect().textLiteral(piece)));
+    QStringList plan;
+    Recordset rs;
+    QVERIFY(rs.Open("EXPLAIN " + sql, c));
+    for (; !rs.Eof(); rs.MoveNext()) plan << rs.Value(0).toString();
+    QVERIFY2(plan.join('\n').contains(PgGramsIndex(column), Qt::CaseInsensitive), qPrintable(plan.join('\n')));
+}
+
+// Once the table's figures count a letter as common, its grams are not tested: the walk in the
+// list's order finds it at once.
+void tst_Schema::commonPieceLeftToTheLike() {
+    if (!TestDatabase::configuredBackends().contains(Backend::PostgreSQL)) QSKIP("PostgreSQL only");
+    TestDatabase db(Backend::PostgreSQL);
+    QVERIFY(db.ok());
+    const ConnectionPtr c = db.conn();
+    QVERIFY(createRegister(db));
+    QVERIFY(c->Execute("INSERT INTO PROTOCOL (HMEROM, THEMA, MODUSER) SELECT '2026-01-02', 'Θέμα ' || i, 1"
+                       " FROM generate_series(1, 300) i"));
+    const SqlDialect& d = c->dialect();
+    const auto narrowed = [&d](const char* pattern) {
+        return d.searchLike("P.THEMA", d.textLiteral(QString::fromUtf8(pattern))).contains("greek_grams");
+    };
+    QVERIFY(narrowed("%Ε%") && narrowed("%ξ%"));
+    QVERIFY(c->Execute("ANALYZE PROTOCOL"));
+    QVERIFY(!narrowed("%Ε%"));
+    QVERIFY(!narrowed("%θέ%"));
+    QVERIFY(narrowed("%ξ%"));
+    QVERIFY(narrowed("%ε%ξ%"));
 }
 
 QTEST_GUILESS_MAIN(tst_Schema)

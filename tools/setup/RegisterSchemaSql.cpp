@@ -162,9 +162,9 @@ QStringList protocolTable(const Ddl& d, bool pre) {
                        " (public.greek_fold(%1 COLLATE \"default\") public.gin_trgm_ops)")
                        .arg(QLatin1String(col));
     } else {
-        // The stored folds with their trigram indexes (with PROT_AA's index, as on SQLite: with the
-        // fold stored, walking PROT_AA and testing each row is cheap).
-        out << PgFoldedColumnsSql(PgFoldedColumns());
+        // The stored folds with their trigram and grams indexes (with PROT_AA's index, as on SQLite:
+        // with the fold stored, walking PROT_AA and testing each row is cheap).
+        out << PgFoldedColumnsSql(PgFoldedColumns()) << PgGramsIndexesSql(PgFoldedColumns());
     }
     return out;
 }
