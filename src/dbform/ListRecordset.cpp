@@ -408,21 +408,24 @@ bool ListRecordset::CompleteKeys() const {
     m_complete = true;
     const Rest rest = readRestOfKeys();
     if (rest == Rest::Failed) return false;
-    if (rest == Rest::Appended) {
-        // A block cut short by the end of the first keys has places beyond it now.
-        for (auto it = m_blocks.begin(); it != m_blocks.end();) {
-            if ((*it)->rsRow.size() < m_options.blockSize && (*it)->first + (*it)->rsRow.size() < m_keys.size()) {
-                m_held -= int((*it)->rsRow.size());
-                m_recent.removeOne(it.key());
-                if (m_last == it->get()) m_last = nullptr;
-                it = m_blocks.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
+    if (rest == Rest::Appended) keysAppended(known);
     if (m_grown && (rest == Rest::Replaced || m_keys.size() != known)) m_grown(rest == Rest::Replaced);
     return true;
+}
+
+void ListRecordset::keysAppended(int known) const {
+    if (m_keys.size() == known) return;
+    // A block cut short by the end of the first keys has places beyond it now.
+    for (auto it = m_blocks.begin(); it != m_blocks.end();) {
+        if ((*it)->rsRow.size() < m_options.blockSize && (*it)->first + (*it)->rsRow.size() < m_keys.size()) {
+            m_held -= int((*it)->rsRow.size());
+            m_recent.removeOne(it.key());
+            if (m_last == it->get()) m_last = nullptr;
+            it = m_blocks.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 int ListRecordset::rowsAvailable() const {
@@ -629,7 +632,11 @@ const ListRecordset::Block* ListRecordset::blockFor(int row) const {
 }
 
 bool ListRecordset::Walk(const RowVisitor& visit, int chunk, const QList<int>& fields) const {
-    if (!m_open || !CompleteKeys()) return false;
+    if (!m_open) return false;
+    // A walk reads the list's own statement from its top: the keys not read yet come with its
+    // rows, rather than from a key statement of their own run first (the list's condition once).
+    const bool growKeys = m_keyed && !m_complete && !m_order.trimmed().isEmpty();
+    if (!growKeys && !CompleteKeys()) return false;
     const int count = m_fields.count();
     QList<int> wanted;
     for (int f : fields)
@@ -652,9 +659,11 @@ bool ListRecordset::Walk(const RowVisitor& visit, int chunk, const QList<int>& f
     int from = 0;
     if (!m_order.trimmed().isEmpty()) {
         bool stopped = false;
-        from = walkInOneStatement(visit, wanted, columns, values, &stopped);
+        from = walkInOneStatement(visit, wanted, columns, values, &stopped, growKeys);
         if (stopped) return false;
     }
+    // The statement broke off (another user changed the list, or a read failed): the rest by key.
+    if (!CompleteKeys()) return false;
     for (int first = from; first < m_keys.size(); first += chunk) {
         const int n = std::min<int>(chunk, int(m_keys.size()) - first);
         const std::shared_ptr<Block> rows = readRows(first, n, columns);
@@ -810,31 +819,49 @@ std::shared_ptr<ListRecordset::Block> ListRecordset::streamBlock(int number) con
 
 int ListRecordset::walkInOneStatement(const RowVisitor& visit, const QList<int>& wanted,
                                       const QStringList& columns, QVector<QVariant>& values,
-                                      bool* stopped) const {
+                                      bool* stopped, bool growKeys) const {
     if (m_keys.isEmpty()) return 0;
+    const int known = int(m_keys.size());
     // One statement costs less than the twenty a list of 20,000 takes by key; the keys tell
     // whether its rows are still the list's.
     RowStream stream;
     int row = 0;
+    bool ended = false;  // every row of the statement was read
     if (stream.Open(orderedSql(columns), m_conn)) {
         QList<int> column;  // per wanted field, its column in the rows read
         for (int f : wanted)
             column << (columns.isEmpty() ? f : stream.Fields().indexOf(m_fields.fieldName(f)));
         const int keyColumn = stream.Fields().indexOf(m_keyField);
         QVector<QVariant> read;
-        while (keyColumn >= 0 && row < m_keys.size() && stream.Next(read)) {
-            if (!sameKey(read.at(keyColumn), m_keys.at(row))) break;
+        while (keyColumn >= 0 && (growKeys || row < m_keys.size())) {
+            if (!stream.Next(read)) {
+                ended = !stream.Failed();
+                break;
+            }
+            if (row < known) {
+                if (!sameKey(read.at(keyColumn), m_keys.at(row))) break;
+            } else {
+                m_keys.append(read.at(keyColumn));
+            }
             for (int w = 0; w < wanted.size(); ++w)
                 values[wanted.at(w)] = column.at(w) < 0 ? QVariant() : read.at(column.at(w));
             if (!visit(row, values)) {
                 *stopped = true;
-                return row;
+                break;
             }
             ++row;
         }
     }
     // The rest is read by key, which reports a failure of its own.
     if (stream.Failed()) Err().Clear();
+    stream.Close();
+    if (growKeys) {
+        // The statement's rows past the first keys are the list's, in its order; read to its end
+        // (and no shorter than before) they are all of it.
+        keysAppended(known);
+        if (ended && row >= known) m_complete = true;
+        if (m_grown && m_keys.size() != known) m_grown(false);
+    }
     return row;
 }
 

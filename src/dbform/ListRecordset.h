@@ -158,8 +158,11 @@ private:
     void closeStream() const;
     // Walk's rows in one statement, as long as they come back in the list's order; the number of
     // rows visited. *stopped when the visitor stopped.
+    // growKeys: the keys are not all read yet; the statement's rows past them give the rest.
     int walkInOneStatement(const RowVisitor& visit, const QList<int>& wanted, const QStringList& columns,
-                           QVector<QVariant>& values, bool* stopped) const;
+                           QVector<QVariant>& values, bool* stopped, bool growKeys) const;
+    // The keys grew from `known` on in the same order: blocks cut short by the old end go.
+    void keysAppended(int known) const;
 
     Options m_options;
     ConnectionPtr m_conn;

@@ -142,7 +142,8 @@ void frmProtocol::cmdExport_Click() {
         if (modDeclare::gErr) modDeclare::gErr->ErrorMsg(QStringLiteral("cmdExport_Click"), true, this);
         return;
     }
-    if (list->rowCount() == 0 || name.isEmpty()) return;
+    // Whether there is a row, not how many: the walk reads the keys not read yet with its rows.
+    if (list->rowsAvailable() == 0 || name.isEmpty()) return;
 
     Screen::SetMousePointer(Screen::vbHourglass);
     QFile file(name);

@@ -83,6 +83,8 @@ private slots:
     void sameAsRecordset();
     void wholeReadInOneStatement_data() { TestDatabase::addBackendRows(); }
     void wholeReadInOneStatement();
+    void walkReadsTheRestOfTheKeysWithItsRows_data();
+    void walkReadsTheRestOfTheKeysWithItsRows();
     void rowOfKey_data();
     void rowOfKey();
     void changesByAnotherUser_data() { TestDatabase::addBackendRows(); }
@@ -286,6 +288,67 @@ void tst_ListRecordset::sameAsRecordset() {
 // ordered statement, with the places and values a read by key gives: a row another user removed
 // reads empty, a changed one as stored now, and a statement run on the connection meanwhile (which
 // drops a streamed PostgreSQL result) changes nothing.
+void tst_ListRecordset::walkReadsTheRestOfTheKeysWithItsRows_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("meanwhile");  // another user's change after the first screen
+    for (const Backend b : TestDatabase::configuredBackends()) {
+        const QString tag = TestDatabase::backendTag(b);
+        QTest::newRow(qPrintable(tag + " unchanged")) << tag << QString();
+        QTest::newRow(qPrintable(tag + " entry before the first screen"))
+            << tag << QStringLiteral("INSERT INTO PROTOCOL (HMEROM, THEMA, MODUSER) VALUES ('2020-01-02', 'Πρώτο', 2)");
+        QTest::newRow(qPrintable(tag + " first entry removed")) << tag << QStringLiteral("DELETE FROM PROTOCOL WHERE ID = %1");
+        QTest::newRow(qPrintable(tag + " entry at the end"))
+            << tag << QStringLiteral("INSERT INTO PROTOCOL (HMEROM, THEMA, MODUSER) VALUES ('2099-01-02', 'Τελευταίο', 2)");
+    }
+}
+
+// The export's walk of a list whose keys are not all read: the rest come with the rows of its one
+// statement, and every entry is given once, in the list's order, whatever another user did first.
+void tst_ListRecordset::walkReadsTheRestOfTheKeysWithItsRows() {
+    QFETCH(QString, meanwhile);
+    TEST_REGISTER(db);
+    QVERIFY(fillRegister(db.conn()));
+    const QString statement = QStringLiteral("SELECT * FROM PROTOCOL WHERE MODFLAG<>'D'");
+    ListRecordset list({.blockSize = 3, .keptBlocks = 2});
+    QVERIFY(list.Open(db.conn(), statement, "ID", "ETOS, PROT_AA", 0));
+    QCOMPARE(list.rowsAvailable(), 3);
+    int grown = 0;
+    list.setGrowthHook([&grown](bool) { ++grown; });
+    if (!meanwhile.isEmpty()) {
+        ConnectionPtr other = db.openAnother();
+        QVERIFY(other && other->IsOpen());
+        QVERIFY(other->Execute(meanwhile.arg(list.key(0).toString())));
+    }
+    const QStringList expected = [&] {
+        QStringList ids;
+        Recordset rs;
+        if (rs.Open(statement + " ORDER BY ETOS, PROT_AA, ID", db.conn()))
+            for (; !rs.Eof(); rs.MoveNext()) ids << rs.Value("ID").toString();
+        return ids;
+    }();
+    QVERIFY(expected.size() >= 10);
+    const qint64 before = db.conn()->StatementCount();
+    QStringList walked;
+    const int id = list.fieldIndex("ID");
+    QVERIFY(list.Walk(
+        [&](int row, const QVector<QVariant>& values) {
+            walked << (values.at(id).isNull() ? QString::number(row) + ":empty" : values.at(id).toString());
+            return true;
+        },
+        4, {id}));
+    QVERIFY(!Err().Pending());
+    QVERIFY(grown > 0);
+    const qint64 statements = db.conn()->StatementCount() - before;
+    QCOMPARE(list.rowCount(), int(walked.size()));
+    QCOMPARE(db.conn()->StatementCount() - before, statements);  // the keys were all read
+    QCOMPARE(walked, expected);
+    for (int r = 0; r < list.rowCount(); ++r) QCOMPARE(list.key(r).toString(), expected.at(r));
+    // Unless the first screen's places changed (then the keys are read again and the rest by key),
+    // the list's own statement alone.
+    if (!meanwhile.contains(QLatin1String("2020")) && !meanwhile.startsWith(QLatin1String("DELETE")))
+        QCOMPARE(statements, 1);
+}
+
 void tst_ListRecordset::wholeReadInOneStatement() {
     TEST_REGISTER(db);
     QVERIFY(fillRegister(db.conn()));

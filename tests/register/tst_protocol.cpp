@@ -2512,6 +2512,9 @@ private slots:
         const QStringList lines = Cp1253::decode(f.readAll()).split(QStringLiteral("\r\n"));
         QCOMPARE(lines.size(), kEntries + 2);  // the header, the entries, the empty end
         QVERIFY(lines.last().isEmpty());
+        // The walk read the rest of the keys with its rows.
+        QVERIFY(form->f().List()->IsComplete());
+        QCOMPARE(form->f().List()->rowCount(), kEntries);
         for (int i = 0; i < kEntries; ++i) {
             const QStringList values = lines.at(i + 1).split(u';');
             QCOMPARE(values.value(0), QString::number(i + 1));
